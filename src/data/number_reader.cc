@@ -1,0 +1,257 @@
+#include "data/number_reader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// White space as isspace() has it in the C locale.
+bool is_space(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+bool is_hex_letter(int c) {
+  int lower = c | 0x20;
+  return lower >= 'a' && lower <= 'f';
+}
+
+// Folds an ASCII letter to lower case; other bytes never compare equal to a
+// lower-case letter after this, except their own lower-case forms.
+int lower(int c) { return c | 0x20; }
+
+// An exponent this large is already far beyond every float; it stops growing.
+constexpr int64_t exponent_cap = 1'000'000'000'000;
+
+// A bigger token is not kept for its message when a refill splits it.
+constexpr ptrdiff_t max_kept_token = 4096;
+
+// Adds one mantissa digit to `t`: leading zeros only move the exponent,
+// digits past the kept ones only mark the token sticky.
+void add_mantissa_digit(float_token& t, char c, bool hex, bool after_dot) {
+  int unit = hex ? 4 : 1;
+  int limit = hex ? max_hex_token_digits : max_token_digits;
+  if (t.ndigits == 0 && c == '0') {
+    if (after_dot) t.exponent -= unit;
+  } else if (t.ndigits < limit) {
+    t.digits[t.ndigits++] = c;
+    if (after_dot) t.exponent -= unit;
+  } else {
+    if (c != '0') t.sticky = true;
+    if (!after_dot) t.exponent += unit;
+  }
+}
+
+}  // namespace
+
+number_reader::number_reader(int fd, size_t max_read)
+    : fd_(fd),
+      max_read_(std::clamp<size_t>(max_read, 1, buffer_size)),
+      begin_(storage_),
+      pos_(storage_),
+      end_(storage_) {}
+
+number_reader::number_reader(std::string_view text)
+    : begin_(text.data()), pos_(text.data()), end_(text.data() + text.size()) {}
+
+std::string_view number_reader::token_text() const {
+  if (token_ == nullptr) return {};
+  const char* p = token_;
+  while (p < end_ && p - token_ < 64 && !is_space(*p)) ++p;
+  return {token_, static_cast<size_t>(p - token_)};
+}
+
+// The next byte, or -1 at the end of the input or after a failed read.
+inline int number_reader::peek() {
+  if (pos_ == end_ && !refill()) return -1;
+  return static_cast<unsigned char>(*pos_);
+}
+
+// Called only when every buffered byte is consumed. Keeps the bytes of the
+// number being read, so that a failure can still quote them, then asks
+// read() once for more.
+bool number_reader::refill() {
+  if (fd_ < 0 || at_eof_ || errno_ != 0) return false;
+  size_t kept = 0;
+  if (token_ != nullptr && end_ - token_ <= max_kept_token) {
+    kept = static_cast<size_t>(end_ - token_);
+    std::memmove(storage_, token_, kept);
+    base_ += token_ - begin_;
+    token_ = storage_;
+  } else {
+    base_ += end_ - begin_;
+    token_ = nullptr;
+  }
+  begin_ = storage_;
+  pos_ = end_ = storage_ + kept;
+  size_t room = std::min(max_read_, buffer_size - kept);
+  ssize_t n;
+  do {
+    n = ::read(fd_, storage_ + kept, room);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    errno_ = errno;
+    return false;
+  }
+  if (n == 0) {
+    at_eof_ = true;
+    return false;
+  }
+  end_ += n;
+  return true;
+}
+
+void number_reader::skip_space() {
+  token_ = nullptr;
+  for (;;) {
+    while (pos_ < end_) {
+      char c = *pos_;
+      if (!is_space(c)) return;
+      if (c == '\n') {
+        ++line_;
+        line_start_ = offset() + 1;
+      }
+      ++pos_;
+    }
+    if (!refill()) return;
+  }
+}
+
+void number_reader::begin_token() {
+  token_ = pos_;
+  token_offset_ = offset();
+  token_line_ = line_;
+  token_line_start_ = line_start_;
+}
+
+scan_result number_reader::no_number_or_failure() const {
+  return errno_ != 0 ? scan_result::read_failed : scan_result::no_number;
+}
+
+// Consumes the letters of `lower_word` in any case; false at the first byte
+// that differs.
+bool number_reader::expect_letters(const char* lower_word) {
+  for (; *lower_word != '\0'; ++lower_word) {
+    int c = peek();
+    if (c < 0 || lower(c) != *lower_word) return false;
+    ++pos_;
+  }
+  return true;
+}
+
+scan_result number_reader::read_int(int32_t& value) {
+  skip_space();
+  begin_token();
+  int c = peek();
+  if (c < 0) return errno_ != 0 ? scan_result::read_failed : scan_result::end_of_file;
+  bool negative = c == '-';
+  if (c == '-' || c == '+') {
+    ++pos_;
+    c = peek();
+  }
+  if (!is_digit(c)) return no_number_or_failure();
+  uint64_t magnitude = 0;
+  bool huge = false;
+  do {
+    if (magnitude < 10'000'000'000)
+      magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
+    else
+      huge = true;
+    ++pos_;
+    c = peek();
+  } while (is_digit(c));
+  if (errno_ != 0) return scan_result::read_failed;
+  uint64_t limit = negative ? 2147483648u : 2147483647u;
+  if (huge || magnitude > limit) return scan_result::out_of_range;
+  value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
+                                        : static_cast<int64_t>(magnitude));
+  return scan_result::ok;
+}
+
+scan_result number_reader::read_float(float& value) {
+  skip_space();
+  begin_token();
+  int c = peek();
+  if (c < 0) return errno_ != 0 ? scan_result::read_failed : scan_result::end_of_file;
+  float_token& t = scratch_;
+  t.kind = float_token::form::decimal;
+  t.negative = c == '-';
+  t.sticky = false;
+  t.ndigits = 0;
+  t.exponent = 0;
+  if (c == '-' || c == '+') {
+    ++pos_;
+    c = peek();
+    if (c < 0) return no_number_or_failure();
+  }
+  if (lower(c) == 'n' || lower(c) == 'i') {
+    bool nan = lower(c) == 'n';
+    ++pos_;
+    if (!expect_letters(nan ? "an" : "nf")) return no_number_or_failure();
+    // "inf" may go on to "infinity", but then it must be all of it.
+    if (!nan && lower(peek()) == 'i') {
+      ++pos_;
+      if (!expect_letters("nity")) return no_number_or_failure();
+    }
+    if (errno_ != 0) return scan_result::read_failed;
+    t.kind = nan ? float_token::form::nan : float_token::form::infinity;
+    value = convert_token(t);
+    return scan_result::ok;
+  }
+  // From here on this follows the C library's scanner byte by byte: what it
+  // consumes, and what strtof then makes of the consumed bytes.
+  bool hex = false, got_digit = false, got_dot = false, got_e = false;
+  bool after_e_letter = false, exponent_digits = false, exponent_negative = false;
+  int64_t exponent = 0, consumed = 0;
+  if (c == '0') {
+    ++pos_;
+    ++consumed;
+    c = peek();
+    if (c >= 0 && lower(c) == 'x') {
+      ++pos_;
+      ++consumed;
+      hex = true;
+      c = peek();
+    } else {
+      got_digit = true;
+    }
+  }
+  if (hex) t.kind = float_token::form::hex;
+  int exponent_letter = hex ? 'p' : 'e';
+  while (c >= 0) {
+    bool e_letter = false;
+    if (is_digit(c) && got_e) {
+      exponent_digits = true;
+      exponent = std::min(exponent * 10 + (c - '0'), exponent_cap);
+    } else if (is_digit(c) || (hex && !got_e && is_hex_letter(c))) {
+      add_mantissa_digit(t, static_cast<char>(c), hex, got_dot);
+      got_digit = true;
+    } else if (after_e_letter && (c == '-' || c == '+')) {
+      exponent_negative = c == '-';
+    } else if (got_digit && !got_e && lower(c) == exponent_letter) {
+      got_e = got_dot = true;
+      e_letter = true;
+    } else if (!got_dot && c == '.') {
+      got_dot = true;
+    } else {
+      break;
+    }
+    after_e_letter = e_letter;
+    ++pos_;
+    ++consumed;
+    c = peek();
+  }
+  if (errno_ != 0) return scan_result::read_failed;
+  // Nothing after the sign, or "0x" alone, is no number; so is a point with
+  // no digit, which strtof rejects. "0x." is zero: strtof reads its "0".
+  if (consumed == 0 || (hex && consumed == 2) || (!hex && !got_digit))
+    return scan_result::no_number;
+  // strtof ignores an exponent letter with no digits after it.
+  if (exponent_digits) t.exponent += exponent_negative ? -exponent : exponent;
+  value = convert_token(t);
+  return scan_result::ok;
+}

@@ -1,0 +1,91 @@
+// Reading numbers from text exactly as fscanf's "%d" and "%f" read them.
+//
+// White space is what isspace() takes in the C locale. "%d" takes an
+// optional sign and decimal digits. "%f" takes an optional sign, then
+// "nan", "inf" or "infinity" in any case, or decimal digits with an optional
+// point and "e" exponent, or "0x" and hex digits with an optional point and
+// "p" exponent, consuming just the bytes fscanf consumes (so "1e+" followed
+// by a blank reads as 1 and leaves the blank). Values are rounded straight to
+// single precision.
+//
+// The input is read with one read() call per refill, and only when the byte
+// the current number needs is not buffered yet, so a pipe whose writer stays
+// open never blocks a run that has what it needs.
+#ifndef DENSESCALE_DATA_NUMBER_READER_H_
+#define DENSESCALE_DATA_NUMBER_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "data/float_convert.h"
+
+// How one read of a number ended.
+enum class scan_result {
+  ok,            // the value is set
+  end_of_file,   // only white space was left
+  no_number,     // the text at the position does not start a number
+  out_of_range,  // an integer outside the signed 32-bit range
+  read_failed,   // read() failed; see read_errno()
+};
+
+// A forward-only reader of numbers from a file descriptor or a string,
+// tracking the line and column of each number it tries.
+class number_reader {
+ public:
+  // Bytes buffered at once.
+  static constexpr size_t buffer_size = 64 * 1024;
+
+  // Reads the file open on `fd`, asking read() for at most `max_read`
+  // bytes at a time.
+  explicit number_reader(int fd, size_t max_read = buffer_size);
+  // Reads `text`, which must outlive the reader.
+  explicit number_reader(std::string_view text);
+  number_reader(const number_reader&) = delete;
+  number_reader& operator=(const number_reader&) = delete;
+
+  // Reads an integer as "%d" does.
+  scan_result read_int(int32_t& value);
+  // Reads a real as "%f" does.
+  scan_result read_float(float& value);
+
+  // Line and column, counting bytes from 1, where the last number tried
+  // starts (or where the input ended, after end_of_file).
+  int64_t line() const { return token_line_; }
+  int64_t column() const { return token_offset_ - token_line_start_ + 1; }
+  // The bytes of the last number tried up to the next white space, as far
+  // as they are buffered: the offending text of a failed read.
+  std::string_view token_text() const;
+  // The errno of the failed read() after read_failed.
+  int read_errno() const { return errno_; }
+  // Bytes consumed so far.
+  int64_t offset() const { return base_ + (pos_ - begin_); }
+
+ private:
+  int peek();
+  bool refill();
+  void skip_space();
+  void begin_token();
+  scan_result no_number_or_failure() const;
+  bool expect_letters(const char* lower);
+  void scan_digits(float_token& t, bool hex, bool& got_digit, bool after_dot);
+
+  int fd_ = -1;
+  size_t max_read_ = buffer_size;
+  const char* begin_ = nullptr;  // start of the buffered bytes
+  const char* pos_ = nullptr;    // next byte to consume
+  const char* end_ = nullptr;    // end of the buffered bytes
+  int64_t base_ = 0;             // offset in the input of begin_
+  bool at_eof_ = false;
+  int errno_ = 0;
+  int64_t line_ = 1;        // line of pos_
+  int64_t line_start_ = 0;  // offset of the first byte of that line
+  const char* token_ = nullptr;  // start of the last number tried, if buffered
+  int64_t token_offset_ = 0;
+  int64_t token_line_ = 1;
+  int64_t token_line_start_ = 0;
+  float_token scratch_;
+  char storage_[buffer_size];
+};
+
+#endif  // DENSESCALE_DATA_NUMBER_READER_H_

@@ -1,0 +1,22 @@
+// The failure of a reader, as a value: where it happened and what it was.
+#ifndef DENSESCALE_DATA_READ_ERROR_H_
+#define DENSESCALE_DATA_READ_ERROR_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Empty when the read went well. `line` and `column` count bytes from 1 and
+// are 0 when the failure has no position (a failed read() call).
+struct read_error {
+  std::string message;  // lower case, no final period
+  int64_t line = 0;
+  int64_t column = 0;
+
+  explicit operator bool() const { return !message.empty(); }
+};
+
+// `text` quoted for a message, non-printable bytes escaped, cut at 40 bytes.
+std::string quote_text(std::string_view text);
+
+#endif  // DENSESCALE_DATA_READ_ERROR_H_

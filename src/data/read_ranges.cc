@@ -1,0 +1,49 @@
+#include <string>
+
+#include "data/feature_tables.h"
+#include "data/number_reader.h"
+#include "data/output_stream.h"
+#include "data/read_failure.h"
+
+namespace {
+
+// Refuses a header count above what the tables hold.
+read_error check_capacity(const char* what, int32_t count, int32_t limit,
+                          int64_t line, int64_t column) {
+  if (count <= limit) return {};
+  return {std::string(what) + " " + std::to_string(count) +
+              " is over the limit of " + std::to_string(limit),
+          line, column};
+}
+
+// Reads one count of the header. The end of the file is not an error here:
+// the count keeps its value of zero.
+read_error read_count(number_reader& in, const char* what, int32_t& count,
+                      int32_t limit) {
+  scan_result r = in.read_int(count);
+  if (r == scan_result::end_of_file) return {};
+  if (r != scan_result::ok) return describe_failure(in, r, what);
+  return check_capacity(what, count, limit, in.line(), in.column());
+}
+
+}  // namespace
+
+read_error read_ranges(number_reader& in, output_stream& echo,
+                       feature_tables& tables) {
+  if (read_error e = read_count(in, "the feature count", tables.nfeatures, max_features))
+    return e;
+  if (read_error e = read_count(in, "the sample count", tables.SIZE, max_samples))
+    return e;
+  for (int32_t j = 0; j < tables.nfeatures; ++j) {
+    bound_pair& pair = tables.ranges[j];
+    if (scan_result r = in.read_float(pair.first); r != scan_result::ok)
+      return describe_failure(in, r, "the first bound of feature " + std::to_string(j));
+    if (scan_result r = in.read_float(pair.second); r != scan_result::ok)
+      return describe_failure(in, r, "the second bound of feature " + std::to_string(j));
+    echo.put_fixed6(pair.first);
+    echo.write(",   ");
+    echo.put_fixed6(pair.second);
+    echo.write("\n");
+  }
+  return {};
+}

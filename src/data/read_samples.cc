@@ -1,0 +1,35 @@
+#include <string>
+
+#include "data/feature_tables.h"
+#include "data/number_reader.h"
+#include "data/output_stream.h"
+#include "data/read_failure.h"
+
+namespace {
+
+// Names value j of sample i in a message.
+std::string value_name(int32_t j, int32_t i) {
+  return "the value of feature " + std::to_string(j) + " of sample " + std::to_string(i);
+}
+
+}  // namespace
+
+// This reads and echoes every number of the run; benchmark it.
+read_error read_samples(number_reader& in, output_stream& echo,
+                        feature_tables& tables) {
+  for (int32_t i = 1; i <= tables.SIZE; ++i) {
+    if (scan_result r = in.read_int(tables.labels[i]); r != scan_result::ok)
+      return describe_failure(in, r, "the label of sample " + std::to_string(i));
+    echo.put_int(tables.labels[i]);
+    echo.write(" ");
+    for (int32_t j = 0; j < tables.nfeatures; ++j) {
+      float& value = tables.values[j][i];
+      if (scan_result r = in.read_float(value); r != scan_result::ok)
+        return describe_failure(in, r, value_name(j, i));
+      echo.put_fixed6(value);
+      echo.write("  ");
+    }
+    echo.write("\n");
+  }
+  return {};
+}

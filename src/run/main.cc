@@ -1,0 +1,101 @@
+// densescale: scales dense samples onto [-1, +1] by per-feature bounds.
+//
+//   densescale maxminfile testfile_withoutcol outputfile
+//
+// main alone prints messages and picks the exit status: 0 after a complete
+// run, 1 after any failure.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "data/feature_tables.h"
+#include "data/output_stream.h"
+#include "run/run.h"
+
+namespace {
+
+// Standard output in blocks of the size stdio would pick, or by line on a
+// terminal, so that it interleaves with standard error as stdio's would.
+output_stream& standard_output() {
+  struct stat info;
+  size_t block = 8192;
+  if (::fstat(STDOUT_FILENO, &info) == 0 && info.st_blksize > 0)
+    block = static_cast<size_t>(info.st_blksize);
+  static output_stream out(STDOUT_FILENO, block,
+                           ::isatty(STDOUT_FILENO) ? output_stream::flushing::by_line
+                                                   : output_stream::flushing::by_block);
+  return out;
+}
+
+// Keeps descriptors 0 to 2 taken, so that no file of the run lands on one
+// of them: opened the wrong way round, a closed stream still fails to write.
+void reserve_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+      ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+  }
+}
+
+// Writes `text` on standard error in one write(), as unbuffered stdio does.
+void print_error(const std::string& text) {
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(STDERR_FILENO, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+// "PROG: FILE:LINE:COLUMN: message", or "PROG: FILE: message".
+void report(const char* prog, const run_failure& f) {
+  std::string text = std::string(prog) + ": " + f.path + ":";
+  if (f.error.line > 0)
+    text += std::to_string(f.error.line) + ":" + std::to_string(f.error.column) + ":";
+  print_error(text + " " + f.error.message + "\n");
+}
+
+// Flushes the echo and closes standard output. A reader that closed its
+// pipe early chose to stop reading: that is no failure of the run.
+run_failure finish_standard_output(output_stream& echo) {
+  int error = echo.flush() ? 0 : echo.error();
+  if (error == 0 && ::close(STDOUT_FILENO) != 0) error = errno;
+  if (error == 0 || error == EPIPE) return {};
+  return {"write error", {std::strerror(error)}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  reserve_standard_descriptors();
+  // A closed pipe on standard output must not kill the run before the
+  // output file is written; write() reports EPIPE instead.
+  std::signal(SIGPIPE, SIG_IGN);
+  const char* prog = argc > 0 && argv[0] != nullptr ? argv[0] : "(null)";
+  output_stream& echo = standard_output();
+  echo.put_int(argc);
+  echo.write("\n");
+  int status = 0;
+  if (argc <= 3) {
+    print_error(std::string("usage: maxminfile testfile_withoutcol outputfile") + prog + " \n");
+    status = 1;
+  } else {
+    static feature_tables tables;
+    if (run_failure f = run(argv + 1, tables, echo)) {
+      report(prog, f);
+      status = 1;
+    }
+  }
+  if (run_failure f = finish_standard_output(echo)) {
+    report(prog, f);
+    status = 1;
+  }
+  return status;
+}

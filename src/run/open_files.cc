@@ -1,0 +1,59 @@
+#include "run/open_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// A failure of a system call on `path`, with the system's reason.
+run_failure system_failure(const char* path, int error) {
+  return {path, {std::strerror(error)}};
+}
+
+// Opens `path` for reading and checks that it is not a directory.
+run_failure open_input(const char* path, owned_fd& file, struct stat& info) {
+  file.fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (file.fd < 0) return system_failure(path, errno);
+  if (::fstat(file.fd, &info) != 0) return system_failure(path, errno);
+  // A directory opens, but every read() of it fails.
+  if (S_ISDIR(info.st_mode)) return system_failure(path, EISDIR);
+  return {};
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+owned_fd::~owned_fd() {
+  if (fd >= 0) ::close(fd);
+}
+
+bool owned_fd::close() {
+  int result = ::close(fd);
+  fd = -1;
+  return result == 0;
+}
+
+run_failure open_files(const char* const paths[3], run_files& files) {
+  struct stat maxmin_info, test_info, output_info;
+  if (run_failure f = open_input(paths[0], files.maxmin, maxmin_info)) return f;
+  if (run_failure f = open_input(paths[1], files.test, test_info)) return f;
+  // Not O_TRUNC: the file is emptied only after the check below, so that an
+  // output path naming an input (through "./", a symlink or a hard link)
+  // loses nothing.
+  const char* path = paths[2];
+  files.output.fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (files.output.fd < 0) return system_failure(path, errno);
+  if (::fstat(files.output.fd, &output_info) != 0) return system_failure(path, errno);
+  if (!S_ISREG(output_info.st_mode)) return {};  // /dev/null, a pipe, a terminal
+  if (same_file(output_info, maxmin_info) || same_file(output_info, test_info))
+    return {path, {"output file is an input file"}};
+  if (::ftruncate(files.output.fd, 0) != 0) return system_failure(path, errno);
+  return {};
+}

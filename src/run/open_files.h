@@ -1,0 +1,32 @@
+// Opening the three files of a run, inputs first, so that a missing input
+// never costs the output file its contents.
+#ifndef DENSESCALE_RUN_OPEN_FILES_H_
+#define DENSESCALE_RUN_OPEN_FILES_H_
+
+#include "run/run.h"
+
+// A file descriptor closed when it goes out of scope, unless released.
+struct owned_fd {
+  int fd = -1;
+
+  owned_fd() = default;
+  owned_fd(const owned_fd&) = delete;
+  owned_fd& operator=(const owned_fd&) = delete;
+  ~owned_fd();
+  // Closes the descriptor now; false (with errno set) if close() failed.
+  bool close();
+};
+
+// The three open files of a run.
+struct run_files {
+  owned_fd maxmin;
+  owned_fd test;
+  owned_fd output;
+};
+
+// Opens both inputs for reading (refusing directories), then the output for
+// writing, created if missing and emptied only once it is known not to be
+// one of the inputs.
+run_failure open_files(const char* const paths[3], run_files& files);
+
+#endif  // DENSESCALE_RUN_OPEN_FILES_H_

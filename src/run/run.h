@@ -1,0 +1,28 @@
+// One run of densescale over its three files, from opening them to the
+// closed output file.
+#ifndef DENSESCALE_RUN_RUN_H_
+#define DENSESCALE_RUN_RUN_H_
+
+#include <string>
+
+#include "data/read_error.h"
+
+struct feature_tables;
+class output_stream;
+
+// The first failure of a run: the path it concerns and what it is. Empty
+// when the run went well.
+struct run_failure {
+  std::string path;
+  read_error error;
+
+  explicit operator bool() const { return static_cast<bool>(error); }
+};
+
+// Opens the files named by paths[0] (max-min), paths[1] (test) and paths[2]
+// (output), then reads the ranges, reads the samples and writes the scaled
+// output, stopping at the first failure. Echoes on `echo`.
+run_failure run(const char* const paths[3], feature_tables& tables,
+                output_stream& echo);
+
+#endif  // DENSESCALE_RUN_RUN_H_
