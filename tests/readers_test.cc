@@ -1,0 +1,260 @@
+// Table-driven tests of the two readers and of the scaling rule.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "data/feature_tables.h"
+#include "data/number_reader.h"
+#include "data/output_stream.h"
+
+namespace {
+
+// An output_stream on an anonymous file whose content can be read back.
+class captured_output {
+ public:
+  captured_output() : fd_(memfd_create("echo", 0)), out_(fd_, 4096, output_stream::flushing::by_block) {}
+  ~captured_output() { close(fd_); }
+  output_stream& stream() { return out_; }
+  std::string text() {
+    out_.flush();
+    std::string s;
+    char buf[4096];
+    for (off_t at = 0;;) {
+      ssize_t n = pread(fd_, buf, sizeof buf, at);
+      if (n <= 0) return s;
+      s.append(buf, static_cast<size_t>(n));
+      at += n;
+    }
+  }
+
+ private:
+  int fd_;
+  output_stream out_;
+};
+
+// What a reader left: its error as "LINE:COLUMN: message" (or "" on
+// success) and its echo.
+struct outcome {
+  std::string error;
+  std::string echo;
+};
+
+std::string describe(const read_error& e) {
+  if (!e) return "";
+  return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message;
+}
+
+outcome run_ranges(const std::string& text, feature_tables& tables) {
+  number_reader in(text);
+  captured_output echo;
+  read_error e = read_ranges(in, echo.stream(), tables);
+  return {describe(e), echo.text()};
+}
+
+outcome run_samples(const std::string& text, feature_tables& tables) {
+  number_reader in(text);
+  captured_output echo;
+  read_error e = read_samples(in, echo.stream(), tables);
+  return {describe(e), echo.text()};
+}
+
+TEST(read_ranges, reads_header_and_pairs) {
+  struct {
+    const char* text;
+    int32_t nfeatures, size;
+    const char* echo;
+  } cases[] = {
+      {"2 3\n0 10\n-1 1\n", 2, 3, "0.000000,   10.000000\n-1.000000,   1.000000\n"},
+      {"2 3 0 10 -1 1", 2, 3, "0.000000,   10.000000\n-1.000000,   1.000000\n"},
+      {"2\n3\n0\n10\n-1\n1\n", 2, 3, "0.000000,   10.000000\n-1.000000,   1.000000\n"},
+      {"2\r\n3\r\n0\t10\r\n-1\v1\f\r\n", 2, 3, "0.000000,   10.000000\n-1.000000,   1.000000\n"},
+      {"1 1\n100.000001 1e2\n", 1, 1, "100.000000,   100.000000\n"},
+      {"1 0\n0 1\n5 6\n7 8\n", 1, 0, "0.000000,   1.000000\n"},  // surplus pairs unread
+      {"", 0, 0, ""},
+      {" \n\t ", 0, 0, ""},
+      {"0", 0, 0, ""},
+      {"-3 -7 junk", -3, -7, ""},  // no pairs for a count of zero or less
+      {"0 1999", 0, 1999, ""},
+      {"100 0 ", 100, 0, ""},  // the pairs are appended below
+  };
+  for (auto& c : cases) {
+    std::string text = c.text;
+    std::string echo = c.echo;
+    if (c.nfeatures == 100) {
+      for (int j = 0; j < 100; ++j) text += "0 1\n", echo += "0.000000,   1.000000\n";
+    }
+    auto tables = std::make_unique<feature_tables>();
+    outcome o = run_ranges(text, *tables);
+    EXPECT_EQ(o.error, "") << text;
+    EXPECT_EQ(tables->nfeatures, c.nfeatures) << text;
+    EXPECT_EQ(tables->SIZE, c.size) << text;
+    EXPECT_EQ(o.echo, echo) << text;
+  }
+}
+
+TEST(read_ranges, keeps_bounds_in_single_precision) {
+  auto tables = std::make_unique<feature_tables>();
+  ASSERT_EQ(run_ranges("2 0 0x1p24 16777218 -0.1 1e-45", *tables).error, "");
+  EXPECT_EQ(tables->ranges[0].first, 16777216.0f);
+  EXPECT_EQ(tables->ranges[0].second, 16777218.0f);
+  EXPECT_EQ(tables->ranges[1].first, -0.1f);
+  EXPECT_EQ(tables->ranges[1].second, std::nextafter(0.0f, 1.0f));
+}
+
+TEST(read_ranges, reports_bad_files) {
+  struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"abc", "1:1: expected the feature count, found \"abc\""},
+      {"2 x3", "1:3: expected the sample count, found \"x3\""},
+      {"2", "1:2: expected the first bound of feature 0, found end of file"},
+      {"2 3\n0 10\n-1", "3:3: expected the second bound of feature 1, found end of file"},
+      {"1 3\n\n  0 \x01z", "3:5: expected the second bound of feature 0, found \"\\x01z\""},
+      {"1 3\n- 1", "2:1: expected the first bound of feature 0, found \"-\""},
+      {"1 3\ninfin 1", "2:1: expected the first bound of feature 0, found \"infin\""},
+      {"101 0", "1:1: the feature count 101 is over the limit of 100"},
+      {"0 2000", "1:3: the sample count 2000 is over the limit of 1999"},
+      {"101 5000", "1:1: the feature count 101 is over the limit of 100"},
+      {"4294967297 1", "1:1: the feature count is out of range (-2147483648 to 2147483647): \"4294967297\""},
+      {"1 -2147483649", "1:3: the sample count is out of range (-2147483648 to 2147483647): \"-2147483649\""},
+      {"1.5 2", "1:2: expected the sample count, found \".5\""},
+  };
+  for (auto& c : cases) {
+    auto tables = std::make_unique<feature_tables>();
+    EXPECT_EQ(run_ranges(c.text, *tables).error, c.error) << c.text;
+  }
+}
+
+// Tables with `nfeatures` features and `size` samples, as read_ranges sets them.
+std::unique_ptr<feature_tables> tables_for(int32_t nfeatures, int32_t size) {
+  auto tables = std::make_unique<feature_tables>();
+  tables->nfeatures = nfeatures;
+  tables->SIZE = size;
+  return tables;
+}
+
+TEST(read_samples, reads_and_echoes_samples) {
+  struct {
+    int32_t nfeatures, size;
+    const char* text;
+    const char* echo;
+  } cases[] = {
+      {2, 1, "1 0.5 2\n", "1 0.500000  2.000000  \n"},
+      {2, 2, "1 0.5\n2 -3 4e1 1", "1 0.500000  2.000000  \n-3 40.000000  1.000000  \n"},
+      {2, 3, "1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n",
+       "1 1.000000  1.000000  \n2 2.000000  2.000000  \n3 3.000000  3.000000  \n"},
+      {1, 1, "+1 -0", "1 -0.000000  \n"},
+      {2, 1, "1.0 7", "1 0.000000  7.000000  \n"},  // the fraction becomes a value
+      {0, 2, "3 4", "3 \n4 \n"},
+      {-1, 2, "3 4", "3 \n4 \n"},
+      {2, 0, "junk", ""},
+      {2, -5, "junk", ""},
+      {3, 1, "1 inf -INFINITY nan", "1 inf  -inf  nan  \n"},
+      {1, 1, "2147483647 1e39", "2147483647 inf  \n"},
+      {1, 1, "-2147483648 3.4028235e38",
+       "-2147483648 340282346638528859811704183484516925440.000000  \n"},
+  };
+  for (auto& c : cases) {
+    auto tables = tables_for(c.nfeatures, c.size);
+    outcome o = run_samples(c.text, *tables);
+    EXPECT_EQ(o.error, "") << c.text;
+    EXPECT_EQ(o.echo, c.echo) << c.text;
+  }
+}
+
+TEST(read_samples, fills_the_tables_from_sample_one) {
+  auto tables = tables_for(2, 2);
+  ASSERT_EQ(run_samples("7 1 2 8 3 4", *tables).error, "");
+  EXPECT_EQ(tables->labels[0], 0);
+  EXPECT_EQ(tables->labels[1], 7);
+  EXPECT_EQ(tables->labels[2], 8);
+  EXPECT_EQ(tables->values[0][1], 1.0f);
+  EXPECT_EQ(tables->values[1][1], 2.0f);
+  EXPECT_EQ(tables->values[0][2], 3.0f);
+  EXPECT_EQ(tables->values[1][2], 4.0f);
+}
+
+TEST(read_samples, reports_bad_files) {
+  struct {
+    int32_t nfeatures, size;
+    const char* text;
+    const char* error;
+    const char* echo;  // what was echoed before the failure
+  } cases[] = {
+      {2, 2, "1 0.5 2\n", "2:1: expected the label of sample 2, found end of file",
+       "1 0.500000  2.000000  \n"},
+      {2, 1, "1 0.5", "1:6: expected the value of feature 1 of sample 1, found end of file",
+       "1 0.500000  "},
+      {1, 1, "x 1", "1:1: expected the label of sample 1, found \"x\"", ""},
+      {1, 2, "1 2\n3 abc", "2:3: expected the value of feature 0 of sample 2, found \"abc\"",
+       "1 2.000000  \n3 "},
+      {1, 1, "4294967297 1",
+       "1:1: the label of sample 1 is out of range (-2147483648 to 2147483647): \"4294967297\"",
+       ""},
+      {1, 1, "1 nan(12)", "", "1 nan  \n"},  // the rest is surplus: never read
+      {2, 1, "1 nan(12)", "1:6: expected the value of feature 1 of sample 1, found \"(12)\"",
+       "1 nan  "},
+      {1, 1, "1\r\n\xff", "2:1: expected the value of feature 0 of sample 1, found \"\\xff\"",
+       "1 "},
+  };
+  for (auto& c : cases) {
+    auto tables = tables_for(c.nfeatures, c.size);
+    outcome o = run_samples(c.text, *tables);
+    EXPECT_EQ(o.error, c.error) << c.text;
+    EXPECT_EQ(o.echo, c.echo) << c.text;
+  }
+}
+
+// scale_value as "%f" writes it.
+std::string scaled(float v, float first, float second) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%f", scale_value(v, first, second));
+  return text;
+}
+
+TEST(scale_value, maps_bounds_onto_minus_one_and_one) {
+  struct {
+    float v, first, second;
+    const char* written;
+  } cases[] = {
+      {5, 0, 10, "0.000000"},     {1, -1, 1, "1.000000"},     {0, 0, 10, "-1.000000"},
+      {10, 0, 10, "1.000000"},    {20, 0, 10, "3.000000"},    {-10, 0, 10, "-3.000000"},
+      {10, 10, 0, "-1.000000"},   {0, 10, 0, "1.000000"},     {5, 10, 0, "-0.000000"},
+      {5, 4, 4, "inf"},           {3, 4, 4, "-inf"},          {4, 4, 4, "-nan"},
+      {2.5f, 0, 10, "-0.500000"}, {7.5f, 0, 10, "0.500000"},
+      // The sum 2^25 + 2 rounds to 2^25 in single precision.
+      {16777216.0f, 16777216.0f, 16777218.0f, "0.000000"},
+      {16777218.0f, 16777216.0f, 16777218.0f, "2.000000"},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(scaled(c.v, c.first, c.second), c.written)
+        << c.v << " in [" << c.first << ", " << c.second << "]";
+}
+
+TEST(scale_value, rounds_sum_and_difference_in_float_only) {
+  // Against the same steps spelled out, on values where keeping the sum or
+  // the difference in double would change the last bit.
+  struct {
+    float v, first, second;
+  } cases[] = {{0.1f, 0.3f, 0.7f}, {1e-8f, 1.0f, 1.00000012f}, {3e38f, -3e38f, 3e38f},
+               {1.0f, 1e-45f, 3e-45f}, {123.456f, -7.25f, 99.125f}};
+  for (auto& c : cases) {
+    float s = c.first + c.second;
+    float d = c.second - c.first;
+    double expected = (static_cast<double>(c.v) - 0.5 * s) / (0.5 * d);
+    double got = scale_value(c.v, c.first, c.second);
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+        << std::hexfloat << c.v << " " << c.first << " " << c.second << ": " << got
+        << " != " << expected;
+  }
+}
+
+}  // namespace
