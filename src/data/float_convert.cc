@@ -8,35 +8,9 @@
 
 namespace {
 
-// Powers of ten exact in double precision.
-constexpr double exact_pow10[] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // Applies the token's sign to a magnitude.
 float with_sign(bool negative, float magnitude) {
   return negative ? -magnitude : magnitude;
-}
-
-// Tries the cheap exact route: an integer below 2^53 times an exact power of
-// ten is rounded once to double; rounding that double to float is the same
-// as rounding the exact value unless the double lies exactly halfway between
-// two floats, which is left to the slow path. Returns false then.
-bool convert_short_decimal(const float_token& t, float& out) {
-  if (t.sticky || t.ndigits > 15 || t.exponent < -22 || t.exponent > 22)
-    return false;
-  uint64_t mantissa = 0;
-  for (int i = 0; i < t.ndigits; ++i)
-    mantissa = mantissa * 10 + static_cast<uint64_t>(t.digits[i] - '0');
-  double m = static_cast<double>(mantissa);
-  double r = t.exponent >= 0 ? m * exact_pow10[t.exponent]
-                             : m / exact_pow10[-t.exponent];
-  // Doubles have 29 more fraction bits than floats; a halfway double has
-  // exactly the top one of those set.
-  uint64_t low = std::bit_cast<uint64_t>(r) & ((uint64_t{1} << 29) - 1);
-  if (low == (uint64_t{1} << 28)) return false;
-  out = with_sign(t.negative, static_cast<float>(r));
-  return true;
 }
 
 // Writes "-" and the kept digits (plus a sticky digit) and the exponent into
@@ -80,11 +54,17 @@ float convert_token(const float_token& t) {
   if (t.ndigits == 0) return with_sign(t.negative, 0.0f);
   bool hex = t.kind == float_token::form::hex;
   float fast;
-  if (!hex && convert_short_decimal(t, fast)) return fast;
-  // The value lies in [base^(top-1), base^top) (base 10, or 2 with four
-  // bits a hex digit). Far outside the float range the answer is plain.
+  if (!hex && !t.sticky && t.ndigits <= 15) {
+    uint64_t mantissa = 0;
+    for (int i = 0; i < t.ndigits; ++i)
+      mantissa = mantissa * 10 + static_cast<uint64_t>(t.digits[i] - '0');
+    if (convert_short_decimal(t.negative, mantissa, t.exponent, fast)) return fast;
+  }
+  // The value lies in [10^(top-1), 10^top), or for hex in [2^(top-4),
+  // 2^top), the first digit being nonzero. Far outside the float range the
+  // answer is plain.
   int64_t top = t.exponent + (hex ? 4 : 1) * int64_t{t.ndigits};
-  int64_t too_big = hex ? 130 : 40;     // 2^129, 10^39 > FLT_MAX
+  int64_t too_big = hex ? 133 : 40;      // at least 2^129 or 10^40 > FLT_MAX
   int64_t too_small = hex ? -152 : -46;  // under half the least subnormal
   if (top > too_big) return with_sign(t.negative, limits::infinity());
   if (top < too_small) return with_sign(t.negative, 0.0f);

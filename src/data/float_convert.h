@@ -2,6 +2,7 @@
 #ifndef DENSESCALE_DATA_FLOAT_CONVERT_H_
 #define DENSESCALE_DATA_FLOAT_CONVERT_H_
 
+#include <bit>
 #include <cstdint>
 
 // Significant digits a token keeps; later ones only set `sticky`. 800
@@ -23,6 +24,32 @@ struct float_token {
   int64_t exponent = 0;   // saturated far beyond the float range
   char digits[max_token_digits];  // ASCII, not terminated
 };
+
+// Powers of ten exact in double precision.
+inline constexpr double exact_pow10[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Sets `out` to the float nearest to (-1)^negative * mantissa * 10^exponent
+// when a cheap route gives it exactly; returns false when it cannot tell.
+//
+// An integer below 2^53 times an exact power of ten is rounded once, to
+// double; rounding that double to float is the same as rounding the exact
+// value unless the double lies exactly halfway between two floats. Those
+// few go to the slow path. Inline: it runs for every value read.
+inline bool convert_short_decimal(bool negative, uint64_t mantissa, int64_t exponent,
+                                  float& out) {
+  if (mantissa >= (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+  double m = static_cast<double>(mantissa);
+  double r = exponent >= 0 ? m * exact_pow10[exponent] : m / exact_pow10[-exponent];
+  // Doubles have 29 more fraction bits than floats; a halfway double has
+  // exactly the top one of those set.
+  uint64_t low = std::bit_cast<uint64_t>(r) & ((uint64_t{1} << 29) - 1);
+  if (low == (uint64_t{1} << 28)) return false;
+  float f = static_cast<float>(r);
+  out = negative ? -f : f;
+  return true;
+}
 
 // The float nearest to `token`, ties to even, with strtof's infinities,
 // zeros, underflow and NaN signs.

@@ -51,8 +51,8 @@ class number_reader {
 
   // Line and column, counting bytes from 1, where the last number tried
   // starts (or where the input ended, after end_of_file).
-  int64_t line() const { return token_line_; }
-  int64_t column() const { return token_offset_ - token_line_start_ + 1; }
+  int64_t line() const { return line_; }
+  int64_t column() const { return token_offset() - line_start_ + 1; }
   // The bytes of the last number tried up to the next white space, as far
   // as they are buffered: the offending text of a failed read.
   std::string_view token_text() const;
@@ -62,6 +62,15 @@ class number_reader {
   int64_t offset() const { return base_ + (pos_ - begin_); }
 
  private:
+  // Offset in the input of the last number tried.
+  int64_t token_offset() const {
+    return token_ != nullptr ? base_ + (token_ - begin_) : token_offset_;
+  }
+
+  bool read_short_int(int32_t& value);
+  bool read_short_float(float& value);
+  bool read_wide_float(float& value);
+  scan_result read_float_slowly(float& value);
   int peek();
   bool refill();
   void skip_space();
@@ -78,12 +87,12 @@ class number_reader {
   int64_t base_ = 0;             // offset in the input of begin_
   bool at_eof_ = false;
   int errno_ = 0;
+  // A number holds no newline, so these stay those of the last number tried
+  // until the next read.
   int64_t line_ = 1;        // line of pos_
   int64_t line_start_ = 0;  // offset of the first byte of that line
   const char* token_ = nullptr;  // start of the last number tried, if buffered
-  int64_t token_offset_ = 0;
-  int64_t token_line_ = 1;
-  int64_t token_line_start_ = 0;
+  int64_t token_offset_ = 0;     // its offset, once it is no longer buffered
   float_token scratch_;
   char storage_[buffer_size];
 };

@@ -1,22 +1,55 @@
 #include "data/number_writer.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 __extension__ typedef unsigned __int128 uint128;
 
-// Writes the decimal digits of `n`, at least `min_digits` of them.
-char* write_digits(uint128 n, int min_digits, char* out) {
-  char digits[40];
-  int count = 0;
-  while (n != 0 || count < min_digits) {
-    digits[count++] = static_cast<char>('0' + static_cast<int>(n % 10));
-    n /= 10;
+// Two decimal digits for every number below 100.
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the two digits of `n` < 100.
+inline void write_pair(uint64_t n, char* out) { std::memcpy(out, digit_pairs + 2 * n, 2); }
+
+// How many decimal digits `n` has (1 for zero).
+inline int count_digits(uint64_t n) {
+  int count = 1;
+  for (; n >= 100; n /= 100) count += 2;
+  return count + (n >= 10);
+}
+
+// Writes `n` in decimal, at least `min_digits` digits, two at a time from
+// the right.
+char* write_u64(uint64_t n, int min_digits, char* out) {
+  int count = count_digits(n);
+  if (count < min_digits) count = min_digits;
+  char* p = out + count;
+  for (; n >= 100; n /= 100) {
+    p -= 2;
+    write_pair(n % 100, p);
   }
-  while (count > 0) *out++ = digits[--count];
-  return out;
+  if (n >= 10) {
+    p -= 2;
+    write_pair(n, p);
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  while (p > out) *--p = '0';
+  return out + count;
+}
+
+// Writes `n` in decimal, at least `min_digits` digits.
+char* write_digits(uint128 n, int min_digits, char* out) {
+  if (n >> 64 == 0) return write_u64(static_cast<uint64_t>(n), min_digits, out);
+  constexpr uint64_t e19 = 10'000'000'000'000'000'000u;
+  out = write_digits(n / e19, min_digits > 19 ? min_digits - 19 : 1, out);
+  return write_u64(static_cast<uint64_t>(n % e19), 19, out);
 }
 
 // Writes the integer m * 2^e (e >= 0) in decimal, limb by limb in base 10^9.
@@ -38,23 +71,43 @@ char* write_big_integer(uint64_t m, int e, char* out) {
     for (; carry != 0; carry /= limb_base)
       limbs[n++] = static_cast<uint32_t>(carry % limb_base);
   }
-  out = write_digits(limbs[n - 1], 1, out);
-  for (int i = n - 2; i >= 0; --i) out = write_digits(limbs[i], 9, out);
+  out = write_u64(limbs[n - 1], 1, out);
+  for (int i = n - 2; i >= 0; --i) out = write_u64(limbs[i], 9, out);
   return out;
 }
 
-}  // namespace
-
-char* format_int(int32_t value, char* out) {
-  int64_t v = value;
-  if (v < 0) {
-    *out++ = '-';
-    v = -v;
+// Writes `r` / 10^6 with six decimals.
+[[gnu::always_inline]] inline char* write_millionths(uint64_t r, char* out) {
+  uint64_t whole = r / 1'000'000;
+  uint64_t fraction = r - whole * 1'000'000;
+  if (whole < 10) {
+    *out++ = static_cast<char>('0' + whole);
+  } else if (whole < 100) {
+    write_pair(whole, out);
+    out += 2;
+  } else if (whole < 1000) {
+    *out = static_cast<char>('0' + whole / 100);
+    write_pair(whole % 100, out + 1);
+    out += 3;
+  } else {
+    out = write_u64(whole, 1, out);
   }
-  return write_digits(static_cast<uint128>(v), 1, out);
+  *out = '.';
+  // Two digits at a time off a 32.32 fixed-point fraction: 429497 is 2^32 /
+  // 10^4 rounded up, exact for every fraction below 10^6.
+  uint64_t t = fraction * 429497;
+  write_pair(t >> 32, out + 1);
+  t = (t & 0xffffffff) * 100;
+  write_pair(t >> 32, out + 3);
+  t = (t & 0xffffffff) * 100;
+  write_pair(t >> 32, out + 5);
+  return out + 7;
 }
 
-char* format_fixed6(double value, char* out) {
+// Everything but the usual case: values of 2^63 millionths and more, tiny
+// values, zero, infinities and NaN. Kept out of line so that the usual case
+// pays for none of its registers.
+[[gnu::noinline]] char* format_fixed6_slowly(double value, char* out) {
   uint64_t bits = std::bit_cast<uint64_t>(value);
   if (bits >> 63) *out++ = '-';
   int biased = static_cast<int>((bits >> 52) & 0x7ff);
@@ -86,7 +139,51 @@ char* format_fixed6(double value, char* out) {
     uint128 half = uint128{1} << (s - 1);
     if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
   }
-  out = write_digits(rounded / 1'000'000, 1, out);
-  *out++ = '.';
-  return write_digits(rounded % 1'000'000, 6, out);
+  if (rounded >> 64 != 0) {
+    out = write_digits(rounded / 1'000'000, 1, out);
+    *out++ = '.';
+    return write_digits(rounded % 1'000'000, 6, out);
+  }
+  return write_millionths(static_cast<uint64_t>(rounded), out);
+}
+
+}  // namespace
+
+char* format_int(int32_t value, char* out) {
+  int64_t v = value;
+  if (v < 0) {
+    *out++ = '-';
+    v = -v;
+  }
+  uint64_t n = static_cast<uint64_t>(v);
+  if (n < 10) {
+    *out = static_cast<char>('0' + n);
+    return out + 1;
+  }
+  if (n < 100) {
+    write_pair(n, out);
+    return out + 2;
+  }
+  return write_u64(n, 1, out);
+}
+
+// This runs twice for every value of a run; benchmark it.
+//
+// The usual case rounds in double: y = |value| * 10^6 is within y * 2^-53
+// of the exact product, and n = y rounded to an integer. When y is clearly
+// nearer n than one half, allowing for that error (and one unit of the
+// bound itself), the exact product rounds to n too. Values near a half, and
+// all others, take the exact route.
+char* format_fixed6(double value, char* out) {
+  double magnitude = std::fabs(value);
+  if (magnitude < 0x1p32) {  // so y < 2^52: false for infinities and NaN
+    double y = magnitude * 1e6;
+    double n = (y + 0x1p52) - 0x1p52;  // to the nearest integer, ties to even
+    if (std::fabs(y - n) < 0.5 - y * 0x1p-51) {
+      char* p = out + std::signbit(value);
+      *out = '-';
+      return write_millionths(static_cast<uint64_t>(n), p);
+    }
+  }
+  return format_fixed6_slowly(value, out);
 }

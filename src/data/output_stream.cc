@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "data/number_writer.h"
 
 output_stream::output_stream(int fd, size_t block_size, flushing mode)
     : fd_(fd), block_size_(std::clamp<size_t>(block_size, 1, buffer_size)), mode_(mode) {}
@@ -28,7 +27,7 @@ void output_stream::drain() {
   }
 }
 
-void output_stream::write(const char* data, size_t n) {
+void output_stream::write_slow(const char* data, size_t n) {
   if (errno_ != 0) return;
   bool newline = mode_ == flushing::by_line && std::memchr(data, '\n', n) != nullptr;
   while (n > 0) {
@@ -40,24 +39,6 @@ void output_stream::write(const char* data, size_t n) {
     if (used_ == block_size_) drain();
   }
   if (newline) drain();
-}
-
-void output_stream::put_int(int32_t value) {
-  char text[max_int_length];
-  write(text, static_cast<size_t>(format_int(value, text) - text));
-}
-
-// This runs twice for every value of a run; benchmark it.
-void output_stream::put_fixed6(double value) {
-  if (errno_ != 0) return;
-  if (room_for(max_fixed6_length)) {
-    // No newline in a number, so formatting in place is safe in both modes.
-    used_ = static_cast<size_t>(format_fixed6(value, buffer_ + used_) - buffer_);
-    if (used_ == block_size_) drain();
-    return;
-  }
-  char text[max_fixed6_length];
-  write(text, static_cast<size_t>(format_fixed6(value, text) - text));
 }
 
 bool output_stream::flush() {

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "data/number_writer.h"
 
 // Writes in blocks of a fixed size, or at every newline, as stdio does for
 // files and terminals. After the first failed write() it drops everything,
@@ -25,23 +28,52 @@ class output_stream {
   output_stream(const output_stream&) = delete;
   output_stream& operator=(const output_stream&) = delete;
 
-  // Appends `n` bytes.
-  void write(const char* data, size_t n);
+  // Appends `n` bytes. Inline: it runs several times for every value.
+  void write(const char* data, size_t n) {
+    // Copying less than the room left never completes a block.
+    if (mode_ == flushing::by_block && n < block_size_ - used_) {
+      std::memcpy(buffer_ + used_, data, n);
+      used_ += n;
+      return;
+    }
+    write_slow(data, n);
+  }
   // Appends a string literal without its terminating NUL.
   template <size_t N>
   void write(const char (&text)[N]) {
     write(text, N - 1);
   }
+  // Largest text put() formats.
+  static constexpr size_t max_put_length = 512;
+
+  // Appends what `format(char* out) -> char* end` writes, at most
+  // `max_length` bytes with no newline, formatting in place when there is
+  // room. Inline: it runs for every value written.
+  template <typename Format>
+  void put(size_t max_length, Format format) {
+    if (room_for(max_length + 1)) {
+      // One byte to spare: formatting in place never completes a block.
+      used_ = static_cast<size_t>(format(buffer_ + used_) - buffer_);
+      return;
+    }
+    char text[max_put_length];
+    write(text, static_cast<size_t>(format(text) - text));
+  }
   // Appends `value` as "%d".
-  void put_int(int32_t value);
+  void put_int(int32_t value) {
+    put(max_int_length, [value](char* out) { return format_int(value, out); });
+  }
   // Appends `value` as "%f".
-  void put_fixed6(double value);
+  void put_fixed6(double value) {
+    put(max_fixed6_length, [value](char* out) { return format_fixed6(value, out); });
+  }
   // Hands every buffered byte to write(); false if any write failed.
   bool flush();
   // The errno of the first failed write(), or 0.
   int error() const { return errno_; }
 
  private:
+  void write_slow(const char* data, size_t n);
   void drain();
   bool room_for(size_t n) const { return block_size_ - used_ >= n; }
 

@@ -1,6 +1,8 @@
+#include <cstring>
 #include <string>
 
 #include "data/feature_tables.h"
+#include "data/number_writer.h"
 #include "data/number_reader.h"
 #include "data/output_stream.h"
 #include "data/read_failure.h"
@@ -26,8 +28,11 @@ read_error read_samples(number_reader& in, output_stream& echo,
       float& value = tables.values[j][i];
       if (scan_result r = in.read_float(value); r != scan_result::ok)
         return describe_failure(in, r, value_name(j, i));
-      echo.put_fixed6(value);
-      echo.write("  ");
+      echo.put(max_fixed6_length + 2, [value](char* out) {
+        out = format_fixed6(value, out);
+        std::memcpy(out, "  ", 2);
+        return out + 2;
+      });
     }
     echo.write("\n");
   }
