@@ -294,7 +294,8 @@ bool number_reader::read_short_float(float& value) {
   // Integer parts are mostly short: a byte at a time is cheaper there.
   uint64_t mantissa = 0;
   const char* digits = p;
-  for (unsigned d; p - digits < 20 && (d = static_cast<unsigned char>(*p) - '0') < 10; ++p)
+  const char* limit = p + 20;
+  for (unsigned d; p < limit && (d = static_cast<unsigned char>(*p) - '0') < 10; ++p)
     mantissa = mantissa * 10 + d;
   int count = static_cast<int>(p - digits);
   int64_t exponent = 0;
@@ -333,6 +334,13 @@ scan_result number_reader::read_float(float& value) {
       if (read_wide_float(value)) return scan_result::ok;
     }
   }
+  return read_float_generally(value);
+}
+
+// Everything the wide scanner leaves: line breaks and other white space, the
+// last bytes of the buffer, long and odd forms. Kept out of line so that the
+// common case pays for none of its registers.
+[[gnu::noinline]] scan_result number_reader::read_float_generally(float& value) {
   skip_space();
   begin_token();
   if (read_short_float(value)) return scan_result::ok;

@@ -70,6 +70,7 @@ class number_reader {
   bool read_short_int(int32_t& value);
   bool read_short_float(float& value);
   bool read_wide_float(float& value);
+  scan_result read_float_generally(float& value);
   scan_result read_float_slowly(float& value);
   int peek();
   bool refill();

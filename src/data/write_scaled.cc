@@ -1,3 +1,4 @@
+#include <array>
 #include <cstring>
 
 #include "data/feature_tables.h"
@@ -9,12 +10,33 @@ namespace {
 // Longest "  %d:%f  " item.
 constexpr size_t max_item_length = 2 + max_int_length + 1 + max_fixed6_length + 2;
 
+// "  j:" for every feature number, padded to eight bytes, with its length.
+struct item_prefix {
+  char text[8];
+  size_t length;
+};
+
+constexpr auto make_prefixes() {
+  std::array<item_prefix, max_features> prefixes{};
+  for (int32_t j = 0; j < max_features; ++j) {
+    item_prefix& p = prefixes[static_cast<size_t>(j)];
+    p.text[0] = p.text[1] = ' ';
+    size_t n = 2;
+    if (j >= 10) p.text[n++] = static_cast<char>('0' + j / 10);
+    p.text[n++] = static_cast<char>('0' + j % 10);
+    p.text[n++] = ':';
+    p.length = n;
+  }
+  return prefixes;
+}
+
+constexpr auto item_prefixes = make_prefixes();
+
 // Writes "  j:value  ".
 char* format_item(int32_t j, double value, char* out) {
-  std::memcpy(out, "  ", 2);
-  out = format_int(j, out + 2);
-  *out++ = ':';
-  out = format_fixed6(value, out);
+  const item_prefix& prefix = item_prefixes[static_cast<size_t>(j)];
+  std::memcpy(out, prefix.text, sizeof prefix.text);  // room enough: see max_item_length
+  out = format_fixed6(value, out + prefix.length);
   std::memcpy(out, "  ", 2);
   return out + 2;
 }
