@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# Measures densescale against the yardstick, the same run written on the C
+# library's formatted I/O, on a full-capacity input and on a tiny one, and
+# prints a markdown table of the ratios against the targets.
+#
+#   bash bench/compare.sh [BUILD_DIR]
+#
+# BUILD_DIR is an existing build directory (default: build, as the default
+# preset makes it); when it holds no configured build, or when no argument is
+# given and build/ has none, the script configures a Release build of its own
+# in BUILD_DIR or build-bench. The benchmark targets are then built there.
+#
+# Before it times anything it checks that both programs exit with status 0
+# and write byte-identical standard output and output files on both inputs.
+#
+# Environment: DENSESCALE_BENCH_RUNS, the paired wall-time runs per input
+# (default 21); DENSESCALE_BENCH_RSS_RUNS, the peak-memory runs (default 5).
+set -euo pipefail
+
+bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source_dir=$(dirname "$bench_dir")
+runs=${DENSESCALE_BENCH_RUNS:-21}
+rss_runs=${DENSESCALE_BENCH_RSS_RUNS:-5}
+
+fail() {
+  echo "compare.sh: $*" >&2
+  exit 1
+}
+
+[ $# -le 1 ] || fail "usage: bash bench/compare.sh [BUILD_DIR]"
+[[ $runs =~ ^[1-9][0-9]*$ ]] || fail "DENSESCALE_BENCH_RUNS must be a positive integer, not \"$runs\""
+[[ $rss_runs =~ ^[1-9][0-9]*$ ]] || fail "DENSESCALE_BENCH_RSS_RUNS must be a positive integer, not \"$rss_runs\""
+
+# The tools the measures need, before any time goes into building.
+command -v cmake >/dev/null || fail "cmake is missing"
+command -v valgrind >/dev/null || fail "valgrind is missing: install Debian's package valgrind"
+[ -x /usr/bin/time ] || fail "/usr/bin/time is missing: install Debian's package time (apt-get install time)"
+
+if [ $# -eq 1 ]; then
+  build_dir=$1
+elif [ -f "$source_dir/build/CMakeCache.txt" ]; then
+  build_dir=$source_dir/build
+else
+  build_dir=$source_dir/build-bench
+fi
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  echo "compare.sh: configuring a Release build in $build_dir" >&2
+  cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DDENSESCALE_TESTS=OFF >&2
+fi
+build_dir=$(cd "$build_dir" && pwd)
+grep -q '^DENSESCALE_BENCH:BOOL=OFF' "$build_dir/CMakeCache.txt" &&
+  fail "$build_dir was configured with DENSESCALE_BENCH=OFF; reconfigure it with -DDENSESCALE_BENCH=ON"
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+[ "$build_type" = Release ] ||
+  echo "compare.sh: warning: $build_dir is a \"$build_type\" build, not Release: the times say little" >&2
+cmake --build "$build_dir" --target densescale yardstick generate_inputs paired_timer -j "$(nproc)" >&2
+
+densescale=$build_dir/densescale
+yardstick=$build_dir/bench/yardstick
+for program in "$densescale" "$yardstick" "$build_dir/bench/generate_inputs" "$build_dir/bench/paired_timer"; do
+  [ -x "$program" ] || fail "$program was not built"
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/densescale-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+"$build_dir/bench/generate_inputs" "$work"
+
+# ---- Same output, byte for byte, or nothing is timed ----
+
+# run_checked NAME PROGRAM INPUT: one run, keeping its stdout, stderr and output file.
+run_checked() {
+  local name=$1 program=$2 input=$3 status=0
+  "$program" "$work/$input.maxmin" "$work/$input.test" "$work/$name.$input.out" \
+    >"$work/$name.$input.stdout" 2>"$work/$name.$input.stderr" || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$work/$name.$input.stderr" >&2
+    fail "$name exited with status $status on the $input input"
+  fi
+}
+
+for input in full tiny; do
+  run_checked yardstick "$yardstick" "$input"
+  run_checked densescale "$densescale" "$input"
+  for stream in stdout out; do
+    if ! cmp "$work/yardstick.$input.$stream" "$work/densescale.$input.$stream" >&2; then
+      diff "$work/yardstick.$input.$stream" "$work/densescale.$input.$stream" | head -n 10 | cut -c 1-200 >&2 || true
+      what=$([ "$stream" = out ] && echo "output files" || echo "standard outputs")
+      fail "the $what differ on the $input input (< yardstick, > densescale): nothing was timed"
+    fi
+  done
+done
+echo "compare.sh: outputs identical on both inputs; measuring" >&2
+
+# ---- Measures ----
+
+# instructions PROGRAM INPUT: the total instructions callgrind collects,
+# the dynamic loader's included.
+instructions() {
+  local log=$work/callgrind.log count
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" \
+    "$1" "$work/$2.maxmin" "$work/$2.test" "$work/measure.out" >/dev/null ||
+    fail "$1 failed under valgrind on the $2 input: see $(cat "$log")"
+  count=$(sed -n 's/^==[0-9]*== Collected : \([0-9]*\)$/\1/p' "$log")
+  [ -n "$count" ] || fail "no instruction count in the callgrind log: $(cat "$log")"
+  echo "$count"
+}
+
+# wall_times INPUT: "YARDSTICK DENSESCALE", median nanoseconds of paired runs.
+wall_times() {
+  "$build_dir/bench/paired_timer" "$runs" \
+    "$yardstick" "$work/$1.maxmin" "$work/$1.test" "$work/yardstick.timed.out" -- \
+    "$densescale" "$work/$1.maxmin" "$work/$1.test" "$work/densescale.timed.out" ||
+    fail "the timed runs failed on the $1 input"
+}
+
+# peak_rss PROGRAM INPUT: the median peak resident set in KiB.
+peak_rss() {
+  local k
+  for ((k = 0; k < rss_runs; ++k)); do
+    /usr/bin/time -f %M -o "$work/rss" \
+      "$1" "$work/$2.maxmin" "$work/$2.test" "$work/measure.out" >/dev/null ||
+      fail "$1 failed under /usr/bin/time on the $2 input"
+    tail -n 1 "$work/rss"
+  done | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+
+ir_yard_full=$(instructions "$yardstick" full)
+ir_dense_full=$(instructions "$densescale" full)
+ir_yard_tiny=$(instructions "$yardstick" tiny)
+ir_dense_tiny=$(instructions "$densescale" tiny)
+times_full=$(wall_times full)
+times_tiny=$(wall_times tiny)
+read -r wall_yard_full wall_dense_full <<<"$times_full"
+read -r wall_yard_tiny wall_dense_tiny <<<"$times_tiny"
+if [ -z "${wall_dense_full:-}" ] || [ -z "${wall_dense_tiny:-}" ]; then
+  fail "the timed runs gave no result"
+fi
+rss_yard_full=$(peak_rss "$yardstick" full)
+rss_dense_full=$(peak_rss "$densescale" full)
+
+# ---- Table ----
+
+# 1234567 -> 1,234,567
+grouped() { sed ':a; s/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/; ta' <<<"$1"; }
+# nanoseconds -> milliseconds with three decimals
+millis() { awk -v ns="$1" 'BEGIN { printf "%.3f ms", ns / 1e6 }'; }
+
+# row MEASURE YARDSTICK_SHOWN DENSESCALE_SHOWN YARDSTICK DENSESCALE TARGET
+row() {
+  awk -v name="$1" -v ys="$2" -v ds="$3" -v y="$4" -v d="$5" -v target="$6" 'BEGIN {
+    ratio = d / y
+    if (target == "") { shown_target = "-"; met = "-" }
+    else { shown_target = "<= " target; met = (ratio <= target + 0) ? "yes" : "**no**" }
+    printf "| %s | %s | %s | %.4g | %s | %s |\n", name, ys, ds, ratio, shown_target, met
+  }'
+}
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+echo "densescale against the yardstick, $(date -u '+%Y-%m-%d %H:%M UTC')"
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+compiler_version=$("$compiler" --version 2>/dev/null | head -n 1) || true
+echo "machine: ${cpu:-unknown CPU}, $(nproc) CPUs, $(uname -sr); build: $build_type, ${compiler_version:-$compiler}"
+echo "wall time: median of $runs paired, alternating runs; peak RSS: median of $rss_runs runs"
+echo
+echo "| measure | yardstick | densescale | ratio | target | met? |"
+echo "|---|---|---|---|---|---|"
+row "instructions, full" "$(grouped "$ir_yard_full")" "$(grouped "$ir_dense_full")" "$ir_yard_full" "$ir_dense_full" 0.05
+row "instructions, tiny" "$(grouped "$ir_yard_tiny")" "$(grouped "$ir_dense_tiny")" "$ir_yard_tiny" "$ir_dense_tiny" 1.0
+row "wall time, full" "$(millis "$wall_yard_full")" "$(millis "$wall_dense_full")" "$wall_yard_full" "$wall_dense_full" 0.1
+row "wall time, tiny" "$(millis "$wall_yard_tiny")" "$(millis "$wall_dense_tiny")" "$wall_yard_tiny" "$wall_dense_tiny" ""
+row "peak RSS, full" "$rss_yard_full KiB" "$rss_dense_full KiB" "$rss_yard_full" "$rss_dense_full" 1.5
+echo
+values=$((100 * 1999))
+awk -v y="$ir_yard_full" -v d="$ir_dense_full" -v n="$values" \
+  'BEGIN { printf "instructions per test-file value (read, echoed, scaled, written), full: yardstick %.0f, densescale %.0f\n", y / n, d / n }'
