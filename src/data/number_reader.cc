@@ -82,8 +82,8 @@ uint64_t digits_value(uint64_t word, int n) {
          32;
 }
 
-// Reads a run of at most 15 digits at `p` into `mantissa`; returns how many
-// there were, or 16 for a longer run.
+// Reads up to 16 digits at `p` into `mantissa` and returns how many. A run
+// of 16 may go on: the caller then finds a digit where it expects the end.
 int read_digit_run(const char*& p, uint64_t& mantissa) {
   uint64_t word = load8(p);
   int n = leading_digits(word);
@@ -92,7 +92,6 @@ int read_digit_run(const char*& p, uint64_t& mantissa) {
   if (n < 8) return n;
   word = load8(p);
   int more = leading_digits(word);
-  if (more == 8) return 16;
   if (more > 0) mantissa = mantissa * pow10_u64[more] + digits_value(word, more);
   p += more;
   return 8 + more;
