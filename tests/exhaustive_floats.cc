@@ -1,0 +1,121 @@
+// Every one of the 2^32 float bit patterns through the number layer:
+// widened to double and written as "%f" must match snprintf, and its "%.9g"
+// text read back must match strtof bit for bit (NaNs by their sign).
+//
+// Usage: exhaustive_floats [FIRST COUNT]  (hex bit patterns; all by default)
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "data/number_reader.h"
+#include "data/number_writer.h"
+
+namespace {
+
+// Patterns a worker takes at once.
+constexpr uint64_t chunk = uint64_t{1} << 20;
+// Mismatches printed in full; the rest are only counted.
+constexpr uint64_t shown_mismatches = 20;
+
+std::atomic<uint64_t> next_chunk{0};
+std::atomic<uint64_t> done{0};
+std::atomic<uint64_t> mismatches{0};
+std::mutex print_lock;
+
+void report(const char* what, uint32_t bits, const char* got, const char* want) {
+  if (mismatches.fetch_add(1) >= shown_mismatches) return;
+  std::lock_guard<std::mutex> hold(print_lock);
+  std::printf("mismatch: %s of 0x%08" PRIx32 " (%a)\n  got  %s\n  want %s\n", what, bits,
+              static_cast<double>(std::bit_cast<float>(bits)), got, want);
+  std::fflush(stdout);
+}
+
+// Same value, or both NaN with the same sign.
+bool same_float(float a, float b) {
+  if (std::isnan(a) || std::isnan(b))
+    return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+void check(uint32_t bits) {
+  double d = static_cast<double>(std::bit_cast<float>(bits));
+  char got[max_fixed6_length + 1];
+  char want[400];
+  *format_fixed6(d, got) = '\0';
+  std::snprintf(want, sizeof want, "%f", d);
+  if (std::strcmp(got, want) != 0) report("format_fixed6", bits, got, want);
+
+  char text[64];
+  int length = std::snprintf(text, sizeof text, "%.9g", d);
+  char* end = nullptr;
+  float expected = std::strtof(text, &end);
+  number_reader in{std::string_view(text, static_cast<size_t>(length))};
+  float value = 0;
+  scan_result r = in.read_float(value);
+  if (r != scan_result::ok || in.offset() != end - text || !same_float(value, expected)) {
+    char read[128], oracle[192];
+    std::snprintf(read, sizeof read, "%a (0x%08" PRIx32 ") result %d, consumed %" PRId64,
+                  static_cast<double>(value), std::bit_cast<uint32_t>(value), static_cast<int>(r),
+                  in.offset());
+    std::snprintf(oracle, sizeof oracle, "%a (0x%08" PRIx32 ") consumed %td from \"%s\"",
+                  static_cast<double>(expected), std::bit_cast<uint32_t>(expected), end - text,
+                  text);
+    report("read_float of %.9g", bits, read, oracle);
+  }
+}
+
+void work(uint64_t first, uint64_t count) {
+  for (;;) {
+    uint64_t start = next_chunk.fetch_add(chunk);
+    if (start >= count) return;
+    uint64_t stop = std::min(start + chunk, count);
+    for (uint64_t i = start; i < stop; ++i) check(static_cast<uint32_t>(first + i));
+    done.fetch_add(stop - start);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint64_t first = 0, count = uint64_t{1} << 32;
+  if (argc == 3) {
+    first = std::strtoull(argv[1], nullptr, 16);
+    count = std::strtoull(argv[2], nullptr, 16);
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: %s [FIRST COUNT]\n", argv[0]);
+    return 2;
+  }
+  if (first + count > (uint64_t{1} << 32)) count = (uint64_t{1} << 32) - first;
+  auto begin = std::chrono::steady_clock::now();
+  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work, first, count);
+  // Progress about every sixteenth of the run.
+  uint64_t step = std::max<uint64_t>(count / 16, 1);
+  for (uint64_t next_report = step; done.load() < count;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (done.load() >= next_report && done.load() < count) {
+      std::lock_guard<std::mutex> hold(print_lock);
+      std::printf("progress: %" PRIu64 " of %" PRIu64 " patterns, %" PRIu64 " mismatches\n",
+                  done.load(), count, mismatches.load());
+      std::fflush(stdout);
+      next_report = done.load() / step * step + step;
+    }
+  }
+  for (std::thread& t : pool) t.join();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  std::printf("exhaustive_floats: %" PRIu64 " mismatches over %" PRIu64
+              " float bit patterns from 0x%08" PRIx64 ", %u threads, %.1f seconds\n",
+              mismatches.load(), count, first, threads, seconds);
+  return mismatches.load() == 0 ? 0 : 1;
+}

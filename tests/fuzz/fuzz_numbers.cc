@@ -1,0 +1,179 @@
+// Fuzzes the number layer against the C library. The bytes before the first
+// NUL are read number after number, alternately as a real ("%f") and as an
+// integer ("%d"), by number_reader from memory, by a second number_reader
+// that gets the same bytes through read() a few at a time, and by sscanf.
+//
+// Where sscanf converts, the readers must give the same value bits and
+// consume the same bytes ("%d" is checked against "%ld": equal within the
+// 32-bit range, out_of_range outside it). Where sscanf finds no number the
+// readers must say no_number, and end_of_file where it returns EOF; both
+// then go on after the offending text. The line and column of every try
+// must be where its number starts.
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "data/number_reader.h"
+#include "data/read_error.h"
+#include "fuzz_check.h"
+#include "fuzz_targets.h"
+#include "scratch_file.h"
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+const char* result_name(scan_result r) {
+  switch (r) {
+    case scan_result::ok: return "ok";
+    case scan_result::end_of_file: return "end_of_file";
+    case scan_result::no_number: return "no_number";
+    case scan_result::out_of_range: return "out_of_range";
+    case scan_result::read_failed: return "read_failed";
+  }
+  return "?";
+}
+
+uint32_t bits_of(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+// The C library's value and ours agree: the same bits, or both NaN with the
+// same sign (the payload of a NaN is not the scanner's to choose).
+bool same_value(float ours, float libc) {
+  if (std::isnan(libc)) return std::isnan(ours) && std::signbit(ours) == std::signbit(libc);
+  return bits_of(ours) == bits_of(libc);
+}
+
+// Line and column of offset `at` of `text`, counted from `base` as a reader
+// started there counts them. Moves forward only.
+class position_counter {
+ public:
+  position_counter(std::string_view text, size_t base)
+      : text_(text), scanned_(base), line_start_(base) {}
+  void advance_to(size_t at) {
+    for (; scanned_ < at; ++scanned_) {
+      if (text_[scanned_] == '\n') {
+        ++line_;
+        line_start_ = scanned_ + 1;
+      }
+    }
+  }
+  int64_t line() const { return line_; }
+  int64_t column() const { return static_cast<int64_t>(scanned_ - line_start_) + 1; }
+
+ private:
+  std::string_view text_;
+  size_t scanned_;
+  int64_t line_ = 1;
+  size_t line_start_;
+};
+
+}  // namespace
+
+int fuzz_numbers_input(const uint8_t* data, size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(data);
+  const std::string text(bytes, strnlen(bytes, size));  // sscanf needs the NUL
+  static scratch_file* file = new scratch_file("numbers");
+  file->fill(text);
+  const size_t chunk = 1 + size % 7;
+  size_t pos = 0;  // bytes that sscanf has consumed
+  bool want_float = true;
+  for (;;) {
+    // Both readers start afresh at `pos`, after the text of a failed read.
+    const size_t base = pos;
+    number_reader whole(std::string_view(text).substr(base));
+    FUZZ_CHECK(lseek(file->fd(), static_cast<off_t>(base), SEEK_SET) == static_cast<off_t>(base),
+               std::strerror(errno));
+    number_reader chunked(file->fd(), chunk);
+    position_counter where(text, base);
+    for (;; want_float = !want_float) {
+      const char* p = text.c_str() + pos;
+      size_t token = pos;
+      while (token < text.size() && is_space(text[token])) ++token;
+      where.advance_to(token);
+
+      int consumed = -1, converted;
+      scan_result r, r_chunked;
+      // Names the case in a failure.
+      auto about = [&] {
+        std::ostringstream text_about;
+        text_about << (want_float ? "%f" : "%d") << " at offset " << pos << " (reader from "
+                   << base << ", chunks of " << chunk << ") before "
+                   << quote_text(std::string_view(text).substr(token)) << ": ";
+        return text_about.str();
+      };
+      if (want_float) {
+        float libc = 0, ours = 0, ours_chunked = 0;
+        converted = std::sscanf(p, "%f%n", &libc, &consumed);
+        r = whole.read_float(ours);
+        r_chunked = chunked.read_float(ours_chunked);
+        FUZZ_CHECK(r_chunked == r, about() << result_name(r) << " from memory, "
+                                               << result_name(r_chunked) << " in chunks");
+        if (converted == 1) {
+          FUZZ_CHECK(r == scan_result::ok, about() << result_name(r));
+          FUZZ_CHECK(same_value(ours, libc), about() << std::hexfloat << ours
+                                                         << " not " << libc);
+        }
+        if (r == scan_result::ok)
+          FUZZ_CHECK(bits_of(ours_chunked) == bits_of(ours),
+                     about() << std::hexfloat << ours_chunked << " in chunks, " << ours);
+      } else {
+        long libc = 0;
+        int32_t ours = 0, ours_chunked = 0;
+        converted = std::sscanf(p, "%ld%n", &libc, &consumed);
+        r = whole.read_int(ours);
+        r_chunked = chunked.read_int(ours_chunked);
+        FUZZ_CHECK(r_chunked == r, about() << result_name(r) << " from memory, "
+                                               << result_name(r_chunked) << " in chunks");
+        if (converted == 1) {
+          bool fits = libc >= INT32_MIN && libc <= INT32_MAX;
+          FUZZ_CHECK(r == (fits ? scan_result::ok : scan_result::out_of_range),
+                     about() << result_name(r) << " for " << libc);
+          if (fits) FUZZ_CHECK(ours == libc, about() << ours << " not " << libc);
+        }
+        if (r == scan_result::ok)
+          FUZZ_CHECK(ours_chunked == ours, about() << ours_chunked << " in chunks, " << ours);
+      }
+      FUZZ_CHECK(whole.line() == where.line() && whole.column() == where.column(),
+                 about() << "at " << whole.line() << ":" << whole.column() << ", not "
+                             << where.line() << ":" << where.column());
+      FUZZ_CHECK(chunked.line() == whole.line() && chunked.column() == whole.column(),
+                 about() << "at " << chunked.line() << ":" << chunked.column()
+                             << " in chunks");
+      FUZZ_CHECK(chunked.offset() == whole.offset(),
+                 about() << "consumed " << chunked.offset() << " in chunks, "
+                             << whole.offset());
+      if (converted == 1) {
+        FUZZ_CHECK(consumed >= 0 && whole.offset() == static_cast<int64_t>(pos - base) + consumed,
+                   about() << "consumed " << whole.offset() - static_cast<int64_t>(pos - base)
+                               << " bytes, not " << consumed);
+        pos += static_cast<size_t>(consumed);
+        continue;
+      }
+      if (converted == EOF) {
+        FUZZ_CHECK(r == scan_result::end_of_file, about() << result_name(r) << " at EOF");
+        FUZZ_CHECK(token == text.size(), about() << "EOF before the end");
+        return 0;
+      }
+      FUZZ_CHECK(converted == 0, about() << "sscanf returned " << converted);
+      FUZZ_CHECK(r == scan_result::no_number, about() << result_name(r) << ", no number");
+      // Go on after the offending text, as a reader cannot.
+      pos = token + 1;
+      while (pos < text.size() && !is_space(text[pos])) ++pos;
+      want_float = !want_float;
+      break;
+    }
+  }
+}
+
+#ifndef DENSESCALE_FUZZ_REPLAY
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz_numbers_input(data, size);
+}
+#endif

@@ -1,0 +1,400 @@
+// Fuzzes a whole run in process: read_ranges on the max-min file, then
+// read_samples on the test file, then write_scaled, on input bytes split at
+// the first NUL into the two files (no NUL: an empty test file).
+//
+// Every input runs twice: from memory, and from descriptors read a few bytes
+// at a time, so that refills split the numbers everywhere. Both passes must
+// end the same way. A failure must be one of the tool's messages, at the
+// position of the number it names or at the end of its file; whatever was
+// read must fit the tables; the echo and the output file must hold exactly
+// what printf writes for the values read.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "data/feature_tables.h"
+#include "data/number_reader.h"
+#include "data/output_stream.h"
+#include "fuzz_check.h"
+#include "scratch_file.h"
+#include "fuzz_targets.h"
+
+namespace {
+
+// The files and tables of both passes, made once: the tables are 4 MB each.
+struct fuzz_state {
+  feature_tables tables[2];
+  scratch_file maxmin{"maxmin"};
+  scratch_file test{"test"};
+  scratch_file echo[2] = {scratch_file("echo0"), scratch_file("echo1")};
+  scratch_file output[2] = {scratch_file("output0"), scratch_file("output1")};
+};
+
+fuzz_state& state() {
+  static fuzz_state* s = new fuzz_state;
+  return *s;
+}
+
+// How one pass ended.
+struct pass_result {
+  read_error ranges;   // failure of read_ranges, if any
+  read_error samples;  // failure of read_samples, if it ran and failed
+  std::string echo;
+  std::string output;
+};
+
+// Runs the stages as a run does, stopping at the first failure.
+// The echo and the output go out in blocks of the given sizes, the echo
+// also at every newline when `echo_by_line` is set.
+pass_result run_pass(number_reader& maxmin, number_reader& test, feature_tables& tables,
+                     scratch_file& echo_file, scratch_file& output_file, size_t echo_block,
+                     bool echo_by_line, size_t output_block) {
+  // The readers set everything else they use.
+  tables.nfeatures = 0;
+  tables.SIZE = 0;
+  echo_file.reset();
+  output_file.reset();
+  pass_result result;
+  {
+    output_stream echo(echo_file.fd(), echo_block,
+                       echo_by_line ? output_stream::flushing::by_line
+                                    : output_stream::flushing::by_block);
+    output_stream out(output_file.fd(), output_block, output_stream::flushing::by_block);
+    result.ranges = read_ranges(maxmin, echo, tables);
+    if (!result.ranges) {
+      FUZZ_CHECK(tables.nfeatures <= max_features, tables.nfeatures);
+      FUZZ_CHECK(tables.SIZE <= max_samples, tables.SIZE);
+      result.samples = read_samples(test, echo, tables);
+      if (!result.samples) write_scaled(out, tables);
+    }
+    FUZZ_CHECK(echo.flush(), std::strerror(echo.error()));
+    FUZZ_CHECK(out.flush(), std::strerror(out.error()));
+  }
+  result.echo = echo_file.content();
+  result.output = output_file.content();
+  return result;
+}
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+[[gnu::format(printf, 2, 3)]] void append_format(std::string& text, const char* format, ...) {
+  char buffer[400];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  FUZZ_CHECK(n >= 0 && static_cast<size_t>(n) < sizeof buffer, n);
+  text.append(buffer, static_cast<size_t>(n));
+}
+
+// The scaling rule step by step: sum and difference in float, the rest in
+// double.
+double reference_scale(float v, float first, float second) {
+  float s = first + second;
+  float d = second - first;
+  return (static_cast<double>(v) - 0.5 * static_cast<double>(s)) /
+         (0.5 * static_cast<double>(d));
+}
+
+bool same_double(double a, double b) {
+  if (std::isnan(a) || std::isnan(b))
+    return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The number at the start of `text` up to white space, quoted as a message
+// quotes it.
+std::string quoted_token(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && n < 64 && !is_space(text[n])) ++n;
+  return quote_text(text.substr(0, n));
+}
+
+// Where a failure stopped, in numbers read before it.
+struct progress {
+  int32_t pairs = 0;     // complete bound pairs
+  int32_t samples = 0;   // complete samples
+  int32_t values = -1;   // values of the next sample read, -1 if its label failed
+};
+
+// What a message of a reader says, once parsed.
+struct message_parts {
+  std::string_view subject;  // "the feature count", "the label of sample ", ...
+  int64_t feature = -1;      // the feature named, if any
+  int64_t sample = -1;       // the sample named, if any
+  bool over_limit = false;   // "... N is over the limit of L"
+  int64_t count = 0;         // N
+  int64_t limit = 0;         // L
+};
+
+// Consumes `word` at the front of `m`.
+bool take(std::string_view& m, std::string_view word) {
+  if (!m.starts_with(word)) return false;
+  m.remove_prefix(word.size());
+  return true;
+}
+
+// Consumes a decimal integer, with an optional minus sign, at the front of `m`.
+bool take_number(std::string_view& m, int64_t& n) {
+  bool negative = take(m, "-");
+  size_t digits = 0;
+  n = 0;
+  while (digits < m.size() && digits < 12 && m[digits] >= '0' && m[digits] <= '9')
+    n = n * 10 + (m[digits++] - '0');
+  if (digits == 0 || (digits < m.size() && m[digits] >= '0' && m[digits] <= '9')) return false;
+  m.remove_prefix(digits);
+  if (negative) n = -n;
+  return true;
+}
+
+// A quoted text, all of what is left.
+bool is_quote(std::string_view m) { return m.size() >= 2 && m.front() == '"' && m.back() == '"'; }
+
+// Consumes what a message is about: the counts and bounds of the max-min
+// file, or the labels and values of the test file.
+bool take_subject(std::string_view& m, bool samples, message_parts& p) {
+  if (!samples) {
+    for (std::string_view count : {"the feature count", "the sample count"}) {
+      if (take(m, count)) {
+        p.subject = count;
+        return true;
+      }
+    }
+    for (std::string_view bound : {"the first bound of feature ", "the second bound of feature "}) {
+      if (take(m, bound)) {
+        p.subject = bound;
+        return take_number(m, p.feature);
+      }
+    }
+    return false;
+  }
+  if (take(m, "the label of sample ")) {
+    p.subject = "the label of sample ";
+    return take_number(m, p.sample);
+  }
+  if (take(m, "the value of feature ")) {
+    p.subject = "the value of feature ";
+    return take_number(m, p.feature) && take(m, " of sample ") && take_number(m, p.sample);
+  }
+  return false;
+}
+
+// Parses a message of read_ranges (or of read_samples, when `samples`);
+// false if it is none of the tool's messages.
+bool parse_message(std::string_view m, bool samples, message_parts& p) {
+  if (take(m, "expected ")) {
+    if (!take_subject(m, samples, p) || !take(m, ", found ")) return false;
+    return m == "end of file" || is_quote(m);
+  }
+  if (!take_subject(m, samples, p)) return false;
+  bool is_count = p.subject.ends_with("count");
+  if (take(m, " is out of range (-2147483648 to 2147483647): "))
+    return (is_count || p.subject.starts_with("the label")) && is_quote(m);
+  p.over_limit = true;
+  return is_count && take(m, " ") && take_number(m, p.count) &&
+         take(m, " is over the limit of ") && take_number(m, p.limit) && m.empty();
+}
+
+// Checks that `e`, a failure of reading `text`, sits at the start of the
+// number it is about, or at the end of `text` for "found end of file", and
+// quotes the text found there.
+void check_position(const read_error& e, std::string_view text) {
+  FUZZ_CHECK(e.line >= 1 && e.column >= 1, e.line << ":" << e.column << ": " << e.message);
+  size_t line_start = 0;
+  int64_t line = 1;
+  for (size_t i = 0; i < text.size() && line < e.line; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  FUZZ_CHECK(line == e.line, "line " << e.line << " past the end: " << e.message);
+  size_t at = line_start + static_cast<size_t>(e.column - 1);
+  FUZZ_CHECK(at <= text.size(), e.line << ":" << e.column << " past the end: " << e.message);
+  FUZZ_CHECK(text.substr(line_start, at - line_start).find('\n') == std::string_view::npos,
+             e.line << ":" << e.column << " past the end of its line: " << e.message);
+  std::string_view message = e.message;
+  if (message.ends_with("found end of file")) {
+    FUZZ_CHECK(at == text.size(), "end of file at " << at << " of " << text.size());
+    return;
+  }
+  FUZZ_CHECK(at < text.size() && !is_space(text[at]), "no number at " << at << ": " << e.message);
+  if (message.find("over the limit") == std::string_view::npos) {
+    std::string quoted = quoted_token(text.substr(at));
+    FUZZ_CHECK(message.ends_with(quoted), e.message << " does not quote " << quoted);
+  }
+}
+
+// Checks a failure of read_ranges and says how far it got.
+void check_range_error(const read_error& e, std::string_view text, const feature_tables& t,
+                       progress& p) {
+  message_parts m;
+  FUZZ_CHECK(parse_message(e.message, false, m), "unknown message: " << e.message);
+  check_position(e, text);
+  if (m.feature >= 0) {
+    FUZZ_CHECK(m.feature < t.nfeatures && t.nfeatures <= max_features, e.message);
+    p.pairs = static_cast<int32_t>(m.feature);
+  } else if (m.over_limit) {
+    int64_t limit = m.subject == "the feature count" ? max_features : max_samples;
+    FUZZ_CHECK(m.count > limit && m.limit == limit, e.message);
+  }
+}
+
+// Checks a failure of read_samples and says how far it got.
+void check_sample_error(const read_error& e, std::string_view text, const feature_tables& t,
+                        progress& p) {
+  message_parts m;
+  FUZZ_CHECK(parse_message(e.message, true, m), "unknown message: " << e.message);
+  check_position(e, text);
+  FUZZ_CHECK(m.sample >= 1 && m.sample <= t.SIZE, e.message);
+  p.samples = static_cast<int32_t>(m.sample - 1);
+  p.values = -1;
+  if (m.feature >= 0) {
+    FUZZ_CHECK(m.feature < t.nfeatures, e.message);
+    p.values = static_cast<int32_t>(m.feature);
+  }
+}
+
+// The echo of what was read, as printf writes it.
+std::string expected_echo(const feature_tables& t, const progress& p) {
+  std::string echo;
+  for (int32_t j = 0; j < p.pairs; ++j)
+    append_format(echo, "%f,   %f\n", static_cast<double>(t.ranges[j].first),
+                  static_cast<double>(t.ranges[j].second));
+  auto sample = [&](int32_t i, int32_t values) {
+    append_format(echo, "%d ", t.labels[i]);
+    for (int32_t j = 0; j < values; ++j)
+      append_format(echo, "%f  ", static_cast<double>(t.values[j][i]));
+  };
+  for (int32_t i = 1; i <= p.samples; ++i) {
+    sample(i, t.nfeatures);
+    echo += '\n';
+  }
+  if (p.values >= 0) sample(p.samples + 1, p.values);
+  return echo;
+}
+
+// The output file of a complete run, as printf writes it; also checks
+// scale_value against the rule spelled out.
+std::string expected_output(const feature_tables& t) {
+  std::string output;
+  for (int32_t i = 1; i <= t.SIZE; ++i) {
+    append_format(output, "%d  ", t.labels[i]);
+    for (int32_t j = 0; j < t.nfeatures; ++j) {
+      float v = t.values[j][i], first = t.ranges[j].first, second = t.ranges[j].second;
+      double scaled = scale_value(v, first, second);
+      double expected = reference_scale(v, first, second);
+      FUZZ_CHECK(same_double(scaled, expected),
+                 std::hexfloat << "scale_value(" << v << ", " << first << ", " << second
+                               << ") = " << scaled << ", not " << expected);
+      append_format(output, "  %d:%f  ", j, scaled);
+    }
+    output += '\n';
+  }
+  return output;
+}
+
+// The chunked reader quotes only the bytes it has buffered, so its quote
+// may hold just the start of the number that the whole text shows; all
+// else must be equal. `text` is the file both read.
+bool same_error_but_quote(const read_error& whole, const read_error& chunked,
+                          std::string_view text) {
+  if (whole.message == chunked.message)
+    return whole.line == chunked.line && whole.column == chunked.column;
+  if (!whole || !chunked || whole.line != chunked.line || whole.column != chunked.column)
+    return false;
+  size_t open = whole.message.find('"');
+  if (open == std::string::npos || chunked.message.compare(0, open, whole.message, 0, open) != 0)
+    return false;
+  size_t line_start = 0;
+  for (int64_t line = 1; line < whole.line; ++line) line_start = text.find('\n', line_start) + 1;
+  std::string_view token = text.substr(line_start + static_cast<size_t>(whole.column - 1));
+  for (size_t n = 1; n <= token.size() && n <= 64 && !is_space(token[n - 1]); ++n)
+    if (chunked.message.compare(open, std::string::npos, quote_text(token.substr(0, n))) == 0)
+      return true;
+  return false;
+}
+
+std::string describe(const read_error& e) {
+  return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message;
+}
+
+// The parts of the tables that a complete run read are equal bit for bit.
+bool same_tables(const feature_tables& a, const feature_tables& b) {
+  if (a.nfeatures != b.nfeatures || a.SIZE != b.SIZE) return false;
+  size_t pairs = static_cast<size_t>(std::max(a.nfeatures, 0));
+  size_t samples = static_cast<size_t>(std::max(a.SIZE, 0));
+  if (std::memcmp(a.ranges, b.ranges, pairs * sizeof a.ranges[0]) != 0) return false;
+  if (std::memcmp(a.labels + 1, b.labels + 1, samples * sizeof a.labels[0]) != 0) return false;
+  for (size_t j = 0; j < pairs; ++j)
+    if (std::memcmp(a.values[j] + 1, b.values[j] + 1, samples * sizeof(float)) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+int fuzz_run_input(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  size_t split = input.find('\0');
+  std::string_view maxmin_text = input.substr(0, split);
+  std::string_view test_text =
+      split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+  fuzz_state& s = state();
+
+  number_reader maxmin_whole(maxmin_text), test_whole(test_text);
+  pass_result whole = run_pass(maxmin_whole, test_whole, s.tables[0], s.echo[0], s.output[0],
+                               4096, false, output_stream::buffer_size);
+  const feature_tables& t = s.tables[0];
+  progress p;
+  if (whole.ranges) {
+    check_range_error(whole.ranges, maxmin_text, t, p);
+  } else {
+    p.pairs = std::max(t.nfeatures, 0);
+    if (whole.samples) {
+      check_sample_error(whole.samples, test_text, t, p);
+    } else {
+      p.samples = std::max(t.SIZE, 0);
+    }
+  }
+  std::string echo = expected_echo(t, p);
+  FUZZ_CHECK(whole.echo == echo, "echo\n" << whole.echo << "\nnot\n" << echo);
+  bool complete = !whole.ranges && !whole.samples;
+  std::string output = complete ? expected_output(t) : std::string();
+  FUZZ_CHECK(whole.output == output, "output\n" << whole.output << "\nnot\n" << output);
+
+  // Again through read() in chunks of 1 to 17 bytes, writing in small
+  // blocks that split the numbers too.
+  size_t chunk = 1 + size % 17;
+  size_t echo_block = 1 + size % 331;
+  bool echo_by_line = size % 2 == 1;
+  size_t output_block = 1 + size % 1009;
+  s.maxmin.fill(maxmin_text);
+  s.test.fill(test_text);
+  number_reader maxmin_chunked(s.maxmin.fd(), chunk), test_chunked(s.test.fd(), chunk);
+  pass_result chunked = run_pass(maxmin_chunked, test_chunked, s.tables[1], s.echo[1],
+                                 s.output[1], echo_block, echo_by_line, output_block);
+  FUZZ_CHECK(same_error_but_quote(whole.ranges, chunked.ranges, maxmin_text),
+             describe(whole.ranges) << " read whole, " << describe(chunked.ranges)
+                                    << " in chunks of " << chunk);
+  FUZZ_CHECK(same_error_but_quote(whole.samples, chunked.samples, test_text),
+             describe(whole.samples) << " read whole, " << describe(chunked.samples)
+                                     << " in chunks of " << chunk);
+  FUZZ_CHECK(chunked.echo == whole.echo, "echo in chunks of " << chunk << ", blocks of "
+                                                              << echo_block << "\n"
+                                                              << chunked.echo);
+  FUZZ_CHECK(chunked.output == whole.output,
+             "output in chunks of " << chunk << ", blocks of " << output_block);
+  if (complete) FUZZ_CHECK(same_tables(s.tables[0], s.tables[1]), "tables in chunks of " << chunk);
+  return 0;
+}
+
+#ifndef DENSESCALE_FUZZ_REPLAY
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz_run_input(data, size);
+}
+#endif

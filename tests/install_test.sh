@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, then checks the installed
+# tree: bin/densescale runs a small pair of files to the expected output,
+# and share/man/man1/densescale.1 renders without a warning.
+#
+#   install_test.sh CMAKE_COMMAND BUILD_DIR
+set -euo pipefail
+cmake_command=$1
+build=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+"$cmake_command" --install "$build" --prefix "$prefix" > "$prefix.log" 2>&1 ||
+  { cat "$prefix.log"; rm -f "$prefix.log"; exit 1; }
+rm -f "$prefix.log"
+binary=$prefix/bin/densescale
+page=$prefix/share/man/man1/densescale.1
+for file in "$binary" "$page"; do
+  [ -f "$file" ] || { echo "not installed: $file"; exit 1; }
+done
+[ -x "$binary" ] || { echo "not executable: $binary"; exit 1; }
+
+run=$prefix/run
+mkdir "$run"
+printf '2 3\n0 10\n-1 1\n' > "$run/maxmin"
+printf '1 5 1\n-1 0 -1\n1 20 0.5\n' > "$run/test"
+printf '1    0:0.000000    1:1.000000  \n-1    0:-1.000000    1:-1.000000  \n1    0:3.000000    1:0.500000  \n' \
+  > "$run/expected_output"
+printf '4\n0.000000,   10.000000\n-1.000000,   1.000000\n1 5.000000  1.000000  \n-1 0.000000  -1.000000  \n1 20.000000  0.500000  \n' \
+  > "$run/expected_echo"
+status=0
+"$binary" "$run/maxmin" "$run/test" "$run/output" > "$run/echo" 2> "$run/errors" || status=$?
+[ "$status" -eq 0 ] || { echo "installed binary: exit status $status"; cat "$run/errors"; exit 1; }
+[ ! -s "$run/errors" ] || { echo "installed binary wrote on standard error:"; cat "$run/errors"; exit 1; }
+cmp "$run/expected_output" "$run/output" || { echo "installed binary: wrong output file"; exit 1; }
+cmp "$run/expected_echo" "$run/echo" || { echo "installed binary: wrong echo"; exit 1; }
+
+if command -v groff > /dev/null; then
+  warnings=$(groff -man -ww -z "$page" 2>&1)
+  [ -z "$warnings" ] || { echo "groff warns about the installed page:"; echo "$warnings"; exit 1; }
+  if command -v man > /dev/null; then
+    rendered=$(MANWIDTH=80 man -P cat -l "$page" 2> "$run/man_errors")
+    [ ! -s "$run/man_errors" ] || { echo "man -l warns:"; cat "$run/man_errors"; exit 1; }
+    grep -q '^NAME' <<< "$rendered" || { echo "man -l rendered no NAME section"; exit 1; }
+  fi
+else
+  echo "groff is not installed: the page was not rendered"
+fi
+echo "installed and ran $binary; $page renders cleanly"

@@ -1,0 +1,875 @@
+// The number reader against the C library: every read must give the kind,
+// the bits and the consumed bytes that sscanf, fscanf and strtof give on the
+// same text, from memory and from a file descriptor read in small chunks.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cfloat>
+#include <chrono>
+#include <cinttypes>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/number_reader.h"
+
+// Names a result in failure messages.
+std::ostream& operator<<(std::ostream& os, scan_result r) {
+  switch (r) {
+    case scan_result::ok: return os << "ok";
+    case scan_result::end_of_file: return os << "end_of_file";
+    case scan_result::no_number: return os << "no_number";
+    case scan_result::out_of_range: return os << "out_of_range";
+    case scan_result::read_failed: return os << "read_failed";
+  }
+  return os << "scan_result(" << static_cast<int>(r) << ")";
+}
+
+namespace {
+
+// Which conversion a read makes.
+enum class conversion { real, integer };
+
+// What one read gave: the reader's or the C library's.
+struct scanned {
+  scan_result kind = scan_result::no_number;
+  uint32_t float_bits = 0;  // for an ok real
+  int32_t int_value = 0;    // for an ok integer
+  int64_t consumed = 0;     // bytes consumed, from the start of the text read
+};
+
+// The text with non-printable bytes escaped, cut in the middle when long, so
+// that a failure names its input.
+std::string shown(std::string_view text) {
+  std::string s = "\"";
+  auto add = [&s](unsigned char c) {
+    if (c == '"' || c == '\\') {
+      s += '\\';
+      s += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      s += hex;
+    } else {
+      s += static_cast<char>(c);
+    }
+  };
+  if (text.size() <= 160) {
+    for (unsigned char c : text) add(c);
+  } else {
+    for (unsigned char c : text.substr(0, 80)) add(c);
+    s += "...";
+    for (unsigned char c : text.substr(text.size() - 60)) add(c);
+    s += "\" (" + std::to_string(text.size()) + " bytes)";
+    return s;
+  }
+  return s + "\"";
+}
+
+// Failed assertions of the running test so far.
+int failures() {
+  return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
+std::string hexfloat(uint32_t bits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a (0x%08" PRIx32 ")",
+                static_cast<double>(std::bit_cast<float>(bits)), bits);
+  return text;
+}
+
+bool is_c_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A copy of `text` that ends right before an unmapped page, so that a
+// reader which looks at any byte past its input crashes the test. Valid
+// until the next call.
+std::string_view guarded(const std::string& text) {
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  static const size_t room = 16 * page;  // more than any text here but the long file
+  static char* const area = [] {
+    void* p = mmap(nullptr, room + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) std::abort();
+    mprotect(static_cast<char*>(p) + room, page, PROT_NONE);
+    return static_cast<char*>(p);
+  }();
+  if (text.size() > room) return text;
+  char* at = area + room - text.size();
+  std::memcpy(at, text.data(), text.size());
+  return {at, text.size()};
+}
+
+// Bytes fscanf consumes from `text` with `format`, also when the conversion
+// fails, where sscanf's %n tells nothing: read through a memory stream.
+int64_t libc_consumed(const std::string& text, const char* format) {
+  if (text.empty()) return 0;
+  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (f == nullptr) return -1;
+  long long sink_int;
+  float sink_float;
+  if (format[1] == 'f')
+    (void)std::fscanf(f, format, &sink_float);
+  else
+    (void)std::fscanf(f, format, &sink_int);
+  long at = std::ftell(f);
+  std::fclose(f);
+  return at;
+}
+
+// What the C library makes of `text` with "%f" or "%d" (read as "%ld", so
+// that an out-of-range value shows as one).
+scanned libc_scan(const std::string& text, conversion how) {
+  scanned s;
+  int n = -1, r;
+  if (how == conversion::real) {
+    float f = 0;
+    r = std::sscanf(text.c_str(), "%f%n", &f, &n);
+    s.float_bits = std::bit_cast<uint32_t>(f);
+  } else {
+    long v = 0;
+    r = std::sscanf(text.c_str(), "%ld%n", &v, &n);
+    if (r == 1 && (v < INT32_MIN || v > INT32_MAX)) {
+      s.kind = scan_result::out_of_range;
+      s.consumed = n;
+      return s;
+    }
+    s.int_value = static_cast<int32_t>(v);
+  }
+  s.kind = r == EOF ? scan_result::end_of_file : r == 0 ? scan_result::no_number : scan_result::ok;
+  s.consumed = r == 1 ? n : libc_consumed(text, how == conversion::real ? "%f" : "%lld");
+  return s;
+}
+
+scanned reader_scan(number_reader& in, conversion how, int64_t start) {
+  scanned s;
+  if (how == conversion::real) {
+    float f = -12345.0f;
+    s.kind = in.read_float(f);
+    s.float_bits = std::bit_cast<uint32_t>(f);
+  } else {
+    int32_t v = -12345;
+    s.kind = in.read_int(v);
+    s.int_value = v;
+  }
+  s.consumed = in.offset() - start;
+  return s;
+}
+
+// glibc's scanner also swallows the first byte that breaks an "inf" or
+// "nan" word ("nax" loses its "x"), where the reader stops before it. A
+// failed read ends the run, so that byte is never seen; this tells the two
+// apart from any other difference in what a failure consumed.
+bool is_swallowed_word_byte(std::string_view text, const scanned& got, const scanned& want) {
+  if (want.consumed != got.consumed + 1) return false;
+  size_t i = 0;
+  while (i < text.size() && is_c_space(static_cast<unsigned char>(text[i]))) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  return i < text.size() && ((text[i] | 0x20) == 'i' || (text[i] | 0x20) == 'n');
+}
+
+// Checks one read of `in`, which stands at the start of `rest`, against the
+// C library on `rest`. Returns the reader's result.
+scanned expect_like_libc(number_reader& in, const std::string& rest, conversion how,
+                         const std::string& context) {
+  int64_t start = in.offset();
+  scanned got = reader_scan(in, how, start);
+  scanned want = libc_scan(rest, how);
+  const char* name = how == conversion::real ? "%f" : "%d";
+  EXPECT_EQ(got.kind, want.kind) << name << " of " << shown(rest) << context;
+  if (got.kind != want.kind) return got;
+  if (got.kind == scan_result::ok && how == conversion::real) {
+    EXPECT_EQ(got.float_bits, want.float_bits)
+        << name << " of " << shown(rest) << context << ": read " << hexfloat(got.float_bits)
+        << ", sscanf " << hexfloat(want.float_bits);
+  }
+  if (got.kind == scan_result::ok && how == conversion::integer) {
+    EXPECT_EQ(got.int_value, want.int_value) << name << " of " << shown(rest) << context;
+  }
+  if (got.kind != scan_result::no_number || !is_swallowed_word_byte(rest, got, want)) {
+    EXPECT_EQ(got.consumed, want.consumed)
+        << "bytes consumed by " << name << " of " << shown(rest) << context;
+  }
+  return got;
+}
+
+void expect_like_libc(const std::string& text, conversion how) {
+  number_reader in{guarded(text)};
+  expect_like_libc(in, text, how, "");
+}
+
+// A string of `n` decimal digits drawn from `rng`.
+std::string random_digits(std::mt19937_64& rng, size_t n) {
+  std::string s(n, '0');
+  for (char& c : s) c = static_cast<char>('0' + rng() % 10);
+  return s;
+}
+
+// The exact decimal expansion of `value` (all its significant digits).
+std::string exact_decimal(double value) {
+  char text[1200];
+  std::snprintf(text, sizeof text, "%.780e", value);
+  return text;
+}
+
+// The float halfway between `f` (finite, not the largest) and the next one
+// away from zero, exactly.
+double midpoint_above(float f) {
+  float next = std::nextafter(f, f < 0 ? -INFINITY : INFINITY);
+  return (static_cast<double>(f) + static_cast<double>(next)) / 2;
+}
+
+// The odd forms of the table, read with both conversions.
+const std::vector<std::string>& odd_forms() {
+  static const std::vector<std::string> forms = [] {
+    std::vector<std::string> v = {
+        "", " ", "0", "-0", "+0", "1", "-1", "+1", "007", "-007.50", "000000000000000000000001",
+        ".5", "-.5", "+.5", "5.", "-5.", ".", "-.", "+.", "..5", "-", "+", "+-1", "-+1", "--1",
+        "1e5", "1E-5", "1e+5", "1e", "1E", "1e+", "1e-", "1e+-5", "1e5e5", "1e5.5", "1.0.5",
+        "1..5", ".e5", "0.e5", "5.e", "e5", "1e0005", "1e-0", "1 e5",
+        "0x1.8p1", "0X.8P+1", "0x", "0X", "0x.", "-0x.", "0xp1", "0x1p", "0x1p+", "0x1p-",
+        "0x1e3", "0x1E3p-2", "0x.p1", "0x.8", "0xg", "0x-1", "00x1", "0x0", "-0x0p0",
+        "0xABCDEFp-20", "0xabcdef.abcdefP+3", "0x1.fffffep127", "0x1.ffffffp127",
+        "0x1p127", "0x1p128", "0x8p124", "0x10p123", "0x0.1p131", "0x1.fffffefp127",
+        "0x1p-126", "0x1p-149", "0x1p-150", "0x1.000002p-150", "0x1.8p-150", "0x3p-151",
+        "0x1p-151", "0x1.000001p0", "0x1.000003p0", "0x1.0000010000000000001p0",
+        "inf", "INF", "-inf", "+Inf", "iNfInItY", "infinity", "-INFINITY", "infin", "infinit",
+        "infinityx", "infx", "inx", "ix", "i", "in", "-i", "nan", "NAN", "-nan", "+nan", "nAn",
+        "NaN(12)", "nan(", "nax", "na", "n", "-n", "nanx", "nan.5",
+        "1e39", "-1e39", "3.4028235e38", "3.4028236e38", "3.40282356e38", "3.40282357e38",
+        "3.4028234663852886e38", "3.4028235677973366e38", "3.4028235677973367e38",
+        "1e38", "1e-38", "1.17549435e-38", "1.1754942e-38", "1e-45", "1.4e-45",
+        "7.006e-46", "7.0064923216240854e-46", "7.0064923216240862e-46", "1e-46",
+        "-1e-46", "2.1019477e-45", "1e-40", "9.99999e-41",
+        // Halfway between 1 and the next float, and just off it either way.
+        "1.000000059604644775390625", "1.000000059604644775390624",
+        "1.000000059604644775390626", "1.000000178813934326171875",
+        "16777217", "16777219", "33554434", "33554435", "0.1", "0.2", "0.3", "1e-10",
+        // Mantissas of 19 and 20 digits, some of which wrap 64 bits.
+        "9999999999999999999", "99999999999999999999", "18446744073709551617",
+        "18446744073709551616.5", "1844674407370955161.7e1", "0.18446744073709551617e20",
+        "9007199254740993", "9007199254740993e-3", "900719925474099.3", "1e22", "1e23",
+        "1.5e-22", "15e-23", "123456789012345678e-10", "1e0022", "1e00022", "1e-0022",
+        "1e99999999999999999999", "1e-99999999999999999999", "-1e99999999999999999999",
+        "0e99999999999999999999", "0x1p99999999999999999999", "0x1p-99999999999999999999",
+        "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967297",
+        "99999999999999999999", "-99999999999999999999", "9223372036854775807",
+        "9223372036854775808", "-9223372036854775809", "0x10", "1.0",
+        "12abc", "1\xff", "\xff", "\x80" "1", "1,5", "1_000", "(1)", "1\r\n", "-1\r\n2",
+    };
+    // Every C white-space byte as leading space, alone and mixed.
+    for (const char* space : {" ", "\t", "\n", "\v", "\f", "\r", "\r\n", " \t\n\v\f\r"}) {
+      v.push_back(std::string(space) + "1.5");
+      v.push_back(std::string(space) + "-7");
+      v.push_back(std::string(space));
+      v.push_back(std::string(space) + "x");
+    }
+    // Long digit strings, with and without nonzero digits far out.
+    std::mt19937_64 rng(20240501);
+    for (size_t n : {100, 799, 800, 801, 1000, 5000}) {
+      v.push_back(std::string(n, '0') + "1");
+      v.push_back("0." + std::string(n, '0') + "1");
+      v.push_back("1" + std::string(n, '0'));
+      v.push_back("1." + std::string(n, '0') + "1");
+      v.push_back(random_digits(rng, n) + "e-" + std::to_string(n));
+      v.push_back("0." + random_digits(rng, n));
+      v.push_back("0x" + std::string(n, '0') + "1p0");
+      v.push_back("0x1." + std::string(n, '0') + "1p0");
+      v.push_back("0x1" + std::string(n, '0') + "p-" + std::to_string(4 * n));
+    }
+    v.push_back("0." + std::string(5000, '0') + "1e5000");
+    v.push_back("0." + std::string(5000, '0') + "1e5001");
+    v.push_back(std::string(5000, '9') + "e-5000");
+    // Float midpoints written exactly, then nudged by a digit far out.
+    for (float f : {1.0f, 1.5f, 3.0e38f, 1e-38f, 1.0e-44f, 0.1f, 123456.7f}) {
+      double mid = midpoint_above(f);
+      std::string exact = exact_decimal(mid);
+      v.push_back(exact);
+      std::string mantissa = exact.substr(0, exact.find('e'));
+      std::string exponent = exact.substr(exact.find('e'));
+      v.push_back(mantissa + std::string(2000, '0') + "1" + exponent);
+      v.push_back("-" + mantissa + std::string(2000, '0') + "1" + exponent);
+      char text[64];
+      std::snprintf(text, sizeof text, "%a", mid);
+      v.push_back(text);
+    }
+    return v;
+  }();
+  return forms;
+}
+
+TEST(number_reader, odd_forms_read_as_sscanf_reads_them) {
+  // Each form alone, and with more text after it than the reader's quick
+  // routes look at.
+  const std::string more(80, '7');
+  for (const std::string& form : odd_forms()) {
+    for (const std::string& text : {form, form + " " + more, form + "\n" + more}) {
+      expect_like_libc(text, conversion::real);
+      expect_like_libc(text, conversion::integer);
+    }
+  }
+}
+
+TEST(number_reader, the_hex_float_range_ends_at_two_to_the_128) {
+  // Values in [2^127, 2^128) are finite floats, written many ways.
+  struct {
+    const char* text;
+    float value;
+  } cases[] = {
+      {"0x1p127", 0x1p127f},           {"0x1.fffffep127", 0x1.fffffep127f},
+      {"0x8p124", 0x1p127f},           {"0x10p123", 0x1p127f},
+      {"0x0.1p131", 0x1p127f},         {"0x1.ffffffp127", INFINITY},
+      {"0x1.fffffefp127", 0x1.fffffep127f}, {"-0x1p127", -0x1p127f},
+  };
+  for (const auto& c : cases) {
+    number_reader in{std::string_view(c.text)};
+    float f = 0;
+    ASSERT_EQ(in.read_float(f), scan_result::ok) << c.text;
+    EXPECT_EQ(std::bit_cast<uint32_t>(f), std::bit_cast<uint32_t>(c.value))
+        << c.text << ": read " << hexfloat(std::bit_cast<uint32_t>(f)) << ", want "
+        << hexfloat(std::bit_cast<uint32_t>(c.value));
+  }
+}
+
+TEST(number_reader, integers_outside_int32_are_out_of_range) {
+  struct {
+    const char* text;
+    scan_result kind;
+    int32_t value;
+    int64_t consumed;
+  } cases[] = {
+      {"2147483647", scan_result::ok, INT32_MAX, 10},
+      {"-2147483648", scan_result::ok, INT32_MIN, 11},
+      {"+0", scan_result::ok, 0, 2},
+      {"-0", scan_result::ok, 0, 2},
+      {"0x10", scan_result::ok, 0, 1},
+      {"1.0", scan_result::ok, 1, 1},
+      {"00000000000000000000042", scan_result::ok, 42, 23},
+      {"2147483648", scan_result::out_of_range, 0, 10},
+      {"-2147483649", scan_result::out_of_range, 0, 11},
+      {"4294967297", scan_result::out_of_range, 0, 10},
+      {"99999999999999999999", scan_result::out_of_range, 0, 20},
+      {"-99999999999999999999", scan_result::out_of_range, 0, 21},
+      {"+", scan_result::no_number, 0, 1},
+      {"-", scan_result::no_number, 0, 1},
+      {"+-1", scan_result::no_number, 0, 1},
+      {"x1", scan_result::no_number, 0, 0},
+      {" \n", scan_result::end_of_file, 0, 2},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    number_reader in{std::string_view(text)};
+    int32_t v = -12345;
+    scan_result r = in.read_int(v);
+    EXPECT_EQ(r, c.kind) << shown(text);
+    if (r == scan_result::ok && c.kind == scan_result::ok) {
+      EXPECT_EQ(v, c.value) << shown(text);
+    }
+    EXPECT_EQ(in.offset(), c.consumed) << shown(text);
+    expect_like_libc(text, conversion::integer);
+  }
+}
+
+// Reads `text` to its first failure, one read after another with the
+// conversions of `pattern` in turn (repeating the last), checking each read
+// against sscanf on the text still unread.
+void expect_sequence_like_libc(const std::string& text, const std::vector<conversion>& pattern) {
+  number_reader in{guarded(text)};
+  for (size_t i = 0; i < 64; ++i) {
+    conversion how = pattern[std::min(i, pattern.size() - 1)];
+    std::string rest = text.substr(static_cast<size_t>(in.offset()));
+    scanned got = expect_like_libc(in, rest, how,
+                                   " (read " + std::to_string(i + 1) + " of " + shown(text) + ")");
+    if (got.kind != scan_result::ok) return;
+  }
+}
+
+TEST(number_reader, reads_back_to_back_as_a_chain_of_sscanf_calls) {
+  std::vector<conversion> reals = {conversion::real};
+  std::vector<conversion> int_then_reals = {conversion::integer, conversion::real};
+  for (const char* text : {"1.0.5", "1e+ 2", "nan(12)", "1..5", "1e5e5", "-.5.5.5", "0x1p 3",
+                           "0x1.8p1.5", "infinity5", "infx", "1e+-5", "12abc", "3 4\n5\r\n6",
+                           "0x0x1", ".5.5.5-1", "inf-inf+nan", "1,5"}) {
+    expect_sequence_like_libc(text, reals);
+    expect_sequence_like_libc(text, int_then_reals);
+  }
+  // A label written "1.0" reads as 1 and leaves ".0" for the first value.
+  std::string label = "1.0 2.5\n";
+  number_reader in{std::string_view(label)};
+  int32_t first = 0;
+  float second = -1, third = -1;
+  ASSERT_EQ(in.read_int(first), scan_result::ok);
+  ASSERT_EQ(in.read_float(second), scan_result::ok);
+  ASSERT_EQ(in.read_float(third), scan_result::ok);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(std::bit_cast<uint32_t>(second), 0u);
+  EXPECT_EQ(third, 2.5f);
+}
+
+// Random text of the forms a scanner must handle, valid and odd.
+class text_grammar {
+ public:
+  explicit text_grammar(uint64_t seed) : rng_(seed) {}
+
+  std::string next() {
+    std::string s;
+    for (int n = pick(4) == 0 ? static_cast<int>(pick(4)) : 0; n > 0; --n) s += space();
+    s += number();
+    int junk = static_cast<int>(pick(5));
+    for (int i = 0; i < junk; ++i) s += junk_byte();
+    if (pick(5) == 0) s += space() + number();
+    return s;
+  }
+
+  uint64_t pick(uint64_t n) { return rng_() % n; }
+  std::mt19937_64& rng() { return rng_; }
+
+ private:
+  std::string space() {
+    static const char spaces[] = " \t\n\v\f\r";
+    return std::string(1, spaces[pick(6)]);
+  }
+
+  // A run of digits: often empty or short, sometimes far longer than any
+  // float needs; leading zeros are common.
+  std::string digits(const char* alphabet, size_t radix) {
+    size_t n;
+    uint64_t r = pick(100);
+    if (r < 15) n = 0;
+    else if (r < 85) n = 1 + pick(9);
+    else if (r < 97) n = 10 + pick(60);
+    else n = 100 + pick(1200);
+    std::string s(n, '0');
+    bool zeros = pick(4) == 0;
+    for (size_t i = 0; i < n; ++i)
+      s[i] = (zeros && i < n / 2) ? '0' : alphabet[pick(radix)];
+    return s;
+  }
+
+  std::string sign() {
+    uint64_t r = pick(6);
+    return r == 0 ? "-" : r == 1 ? "+" : r == 2 && pick(8) == 0 ? "+-" : "";
+  }
+
+  std::string exponent(char letter) {
+    std::string s(1, pick(2) ? letter : static_cast<char>(letter - 32));
+    uint64_t r = pick(4);
+    if (r == 0) s += '-';
+    else if (r == 1) s += '+';
+    uint64_t d = pick(10);
+    if (d == 0) return s;
+    if (d < 8) return s + std::to_string(pick(d < 4 ? 50 : 400));
+    return s + digits("0123456789", 10);
+  }
+
+  std::string word() {
+    static const char* words[] = {"infinity", "nan", "inf"};
+    std::string w = words[pick(3)];
+    size_t n = pick(4) == 0 ? pick(w.size() + 1) : w.size();
+    w.resize(n);
+    for (char& c : w)
+      if (pick(2)) c = static_cast<char>(c - 32);
+    if (pick(6) == 0 && !w.empty()) w[pick(w.size())] = static_cast<char>('a' + pick(26));
+    if (pick(8) == 0) w += "(" + std::to_string(pick(100)) + ")";
+    return w;
+  }
+
+  std::string number() {
+    uint64_t form = pick(20);
+    std::string s = sign();
+    if (form < 2) return s + word();
+    if (form < 5) {
+      s += pick(2) ? "0x" : "0X";
+      s += digits("0123456789abcdefABCDEF", 22);
+      if (pick(2)) s += "." + digits("0123456789abcdefABCDEF", 22);
+      if (pick(3)) s += exponent('p');
+      return s;
+    }
+    if (form == 5) return s + junk_byte();
+    s += digits("0123456789", 10);
+    if (pick(3)) s += "." + digits("0123456789", 10);
+    if (pick(2)) s += exponent('e');
+    return s;
+  }
+
+  std::string junk_byte() {
+    static const char ascii[] = " \t\n\r.+-eEpPxXnNiIaAfF0123456789()_,;#";
+    uint64_t r = pick(4);
+    if (r == 0) return std::string(1, static_cast<char>(0x80 + pick(128)));  // non-ASCII
+    if (r == 1) return std::string(1, static_cast<char>(1 + pick(126)));    // any but NUL
+    return std::string(1, ascii[pick(sizeof ascii - 1)]);
+  }
+
+  std::mt19937_64 rng_;
+};
+
+TEST(number_reader, random_text_reads_as_sscanf_reads_it) {
+  text_grammar grammar(0x5eed'0f'd3'45'c0ffeeULL);
+  constexpr int count = 300'000;
+  for (int i = 0; i < count; ++i) {
+    std::string text = grammar.next();
+    expect_like_libc(text, conversion::real);
+    expect_like_libc(text, conversion::integer);
+    if (failures() > 40) {
+      ADD_FAILURE() << "stopping after many mismatches, at string " << i << " of " << count;
+      return;
+    }
+  }
+}
+
+TEST(number_reader, random_text_with_more_to_follow_reads_as_sscanf_reads_it) {
+  // With more than a few dozen bytes buffered past a number the reader
+  // takes other routes than near the end of its input: read runs of numbers,
+  // odd and plain ones mixed, one after another.
+  text_grammar grammar(0x10'4e'5eedULL);
+  char plain[64];
+  constexpr int count = 60'000;
+  for (int i = 0; i < count; ++i) {
+    std::string text;
+    while (text.size() < 150) {
+      switch (grammar.pick(4)) {
+        case 0:
+          text += grammar.next();
+          break;
+        case 1:
+          std::snprintf(plain, sizeof plain, "%" PRId32,
+                        static_cast<int32_t>(grammar.rng()() >> grammar.pick(64)));
+          text += plain;
+          break;
+        default: {
+          double v = std::bit_cast<float>(static_cast<uint32_t>(grammar.rng()()));
+          if (grammar.pick(2))
+            std::snprintf(plain, sizeof plain, "%.9g", v);
+          else
+            std::snprintf(plain, sizeof plain, "%.*f", static_cast<int>(grammar.pick(9)), v);
+          text += plain;
+          break;
+        }
+      }
+      text += grammar.pick(8) ? " " : grammar.pick(2) ? "\n" : "\t ";
+    }
+    std::vector<conversion> pattern;
+    for (int k = 0; k < 4; ++k)
+      pattern.push_back(grammar.pick(3) == 0 ? conversion::integer : conversion::real);
+    expect_sequence_like_libc(text, pattern);
+    if (failures() > 40) {
+      ADD_FAILURE() << "stopping after many mismatches, at text " << i << " of " << count;
+      return;
+    }
+  }
+}
+
+// Checks that the reader gives strtof's bits and consumes what strtof does.
+// The text stands alone, and then with more input after it, which the
+// reader takes another route for.
+void expect_like_strtof(const std::string& alone) {
+  for (const std::string& text : {alone, alone + " 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20"}) {
+    char* end = nullptr;
+    float want = std::strtof(text.c_str(), &end);
+    number_reader in{guarded(text)};
+    float got = -12345.0f;
+    ASSERT_EQ(in.read_float(got), scan_result::ok) << shown(text);
+    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+        << shown(text) << ": read " << hexfloat(std::bit_cast<uint32_t>(got)) << ", strtof "
+        << hexfloat(std::bit_cast<uint32_t>(want));
+    EXPECT_EQ(in.offset(), end - text.c_str()) << shown(text);
+  }
+}
+
+TEST(number_reader, renderings_of_random_floats_read_as_strtof_reads_them) {
+  std::mt19937_64 rng(0xf10a7'b175ULL);
+  char text[1200];
+  for (int i = 0; i < 60'000 && failures() < 40; ++i) {
+    uint32_t bits = static_cast<uint32_t>(rng());
+    double d = static_cast<double>(std::bit_cast<float>(bits));
+    for (const char* format : {"%.9g", "%a", "%.6g", "%.120g", "%.12e"}) {
+      std::snprintf(text, sizeof text, format, d);
+      expect_like_strtof(text);
+    }
+  }
+}
+
+TEST(number_reader, random_doubles_round_straight_to_float) {
+  std::mt19937_64 rng(0xd0'0b1e'5ULL);
+  char text[1200];
+  std::uniform_int_distribution<int> binary_exponent(-152, 129);
+  for (int i = 0; i < 20'000 && failures() < 40; ++i) {
+    std::vector<double> values;
+    // A double anywhere in or near the float range.
+    values.push_back(std::ldexp(std::bit_cast<double>((rng() >> 12) | 0x3ff0000000000000ULL),
+                                binary_exponent(rng)) *
+                     (rng() % 2 ? 1 : -1));
+    // A float midpoint and doubles a few units in the last place off it, where
+    // rounding through double goes the wrong way.
+    float f;
+    do {
+      f = std::bit_cast<float>(static_cast<uint32_t>(rng()));
+    } while (!std::isfinite(f) || std::fabs(f) == FLT_MAX);
+    double mid = midpoint_above(f);
+    values.push_back(mid);
+    double near = mid;
+    for (int k = 0; k < 3; ++k) {
+      near = std::nextafter(near, INFINITY);
+      values.push_back(near);
+    }
+    near = mid;
+    for (int k = 0; k < 3; ++k) {
+      near = std::nextafter(near, -INFINITY);
+      values.push_back(near);
+    }
+    for (double v : values) {
+      for (const char* format : {"%.17g", "%a", "%.780e", "%.25g"}) {
+        std::snprintf(text, sizeof text, format, v);
+        expect_like_strtof(text);
+      }
+    }
+    // The midpoint with a nonzero digit far past the last one a double keeps:
+    // as a double it is the midpoint itself, as a float it must round away.
+    std::string exact = exact_decimal(mid);
+    size_t e = exact.find('e');
+    std::string above = exact.substr(0, e) + std::string(40, '0') + "1" + exact.substr(e);
+    expect_like_strtof(above);
+    // And just below it: the last 5 of the midpoint becomes 4999...
+    std::string digits = exact.substr(0, e);
+    size_t last = digits.find_last_not_of('0');
+    std::string below = digits.substr(0, last) + std::to_string(digits[last] - '0' - 1) +
+                        std::string(40, '9') + exact.substr(e);
+    expect_like_strtof(below);
+  }
+}
+
+// A descriptor on an anonymous file holding `text`, read from its start.
+class file_of {
+ public:
+  file_of() : fd_(memfd_create("number_reader_test", 0)) {}
+  ~file_of() { close(fd_); }
+  int hold(const std::string& text) {
+    EXPECT_EQ(ftruncate(fd_, 0), 0);
+    EXPECT_EQ(pwrite(fd_, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    EXPECT_EQ(lseek(fd_, 0, SEEK_SET), 0);
+    return fd_;
+  }
+
+ private:
+  int fd_;
+};
+
+// One read and where the reader put it.
+struct event {
+  scanned result;
+  int64_t line, column;
+  std::string token;
+};
+
+event read_one(number_reader& in, conversion how) {
+  event e;
+  e.result = reader_scan(in, how, 0);
+  e.line = in.line();
+  e.column = in.column();
+  e.token = std::string(in.token_text());
+  return e;
+}
+
+// Line, column and token text computed from the text itself, for a read that
+// began at offset `before`.
+event expected_position(const std::string& text, int64_t before) {
+  size_t start = static_cast<size_t>(before);
+  while (start < text.size() && is_c_space(static_cast<unsigned char>(text[start]))) ++start;
+  event e;
+  e.line = 1;
+  size_t line_start = 0;
+  for (size_t i = 0; i < start; ++i)
+    if (text[i] == '\n') {
+      ++e.line;
+      line_start = i + 1;
+    }
+  e.column = static_cast<int64_t>(start - line_start) + 1;
+  size_t stop = start;
+  while (stop < text.size() && stop - start < 64 && !is_c_space(static_cast<unsigned char>(text[stop])))
+    ++stop;
+  e.token = text.substr(start, stop - start);
+  return e;
+}
+
+// Reads `text` with the conversions of `pattern`, from memory and through a
+// descriptor at each chunk size, and checks that all agree with each other
+// and with the positions computed from the text.
+void expect_same_through_fd(const std::string& text, const std::vector<conversion>& pattern,
+                            file_of& file) {
+  std::vector<event> memory;
+  {
+    number_reader in{guarded(text)};
+    for (size_t i = 0;; ++i) {
+      int64_t before = in.offset();
+      event e = read_one(in, pattern[i % pattern.size()]);
+      event want = expected_position(text, before);
+      EXPECT_EQ(e.line, want.line) << "read " << i << " of " << shown(text);
+      EXPECT_EQ(e.column, want.column) << "read " << i << " of " << shown(text);
+      EXPECT_EQ(e.token, want.token) << "read " << i << " of " << shown(text);
+      memory.push_back(e);
+      if (e.result.kind != scan_result::ok) break;
+    }
+  }
+  for (size_t max_read : {1, 2, 3, 7, 4096}) {
+    int fd = file.hold(text);
+    auto in = std::make_unique<number_reader>(fd, max_read);
+    for (size_t i = 0; i < memory.size(); ++i) {
+      std::string where = "read " + std::to_string(i) + " of " + shown(text) +
+                          " in chunks of " + std::to_string(max_read);
+      int64_t before = in->offset();
+      event e = read_one(*in, pattern[i % pattern.size()]);
+      const event& m = memory[i];
+      ASSERT_EQ(e.result.kind, m.result.kind) << where;
+      EXPECT_EQ(e.result.float_bits, m.result.float_bits) << where;
+      EXPECT_EQ(e.result.int_value, m.result.int_value) << where;
+      EXPECT_EQ(e.result.consumed, m.result.consumed) << where;
+      EXPECT_EQ(e.line, m.line) << where;
+      EXPECT_EQ(e.column, m.column) << where;
+      // Only buffered bytes can be shown, but those include every byte the
+      // read consumed of a token that was not cut off for its length.
+      size_t start = static_cast<size_t>(before);
+      while (start < text.size() && is_c_space(static_cast<unsigned char>(text[start]))) ++start;
+      size_t used = static_cast<size_t>(e.result.consumed) - start;
+      if (used < 4000) {
+        size_t least = std::min(m.token.size(), used);
+        EXPECT_GE(e.token.size(), least) << where << ": token " << shown(e.token);
+        EXPECT_EQ(e.token, m.token.substr(0, e.token.size())) << where;
+      }
+    }
+  }
+}
+
+TEST(number_reader, chunked_reads_match_reads_from_memory) {
+  text_grammar grammar(0xc4'ed'5eedULL);
+  file_of file;
+  for (int i = 0; i < 6000 && failures() < 40; ++i) {
+    std::string text = grammar.next();
+    // Some strings carry more numbers, across lines.
+    for (int k = static_cast<int>(grammar.pick(4)); k > 0; --k)
+      text += (grammar.pick(2) ? "\n" : " \r\n\t") + grammar.next();
+    std::vector<conversion> pattern;
+    for (int k = 0; k < 3; ++k)
+      pattern.push_back(grammar.pick(3) == 0 ? conversion::integer : conversion::real);
+    expect_same_through_fd(text, pattern, file);
+  }
+  // A long file of good numbers, some longer than a refill, over many lines.
+  std::mt19937_64 rng(77);
+  std::string text;
+  char number[64];
+  for (int i = 0; i < 20000; ++i) {
+    std::snprintf(number, sizeof number, i % 3 ? "%.9g" : "%a",
+                  static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(rng()))));
+    text += number;
+    if (i % 1000 == 7) text += std::string(6000, '0') + "1e-6000";
+    text += rng() % 5 == 0 ? "\n" : rng() % 2 ? " " : "\r\n";
+  }
+  expect_same_through_fd(text, {conversion::real}, file);
+}
+
+TEST(number_reader, tracks_line_column_and_token_text) {
+  // Each case reads floats until the first failure; the last read is the
+  // one described.
+  struct {
+    const char* text;
+    int reads;
+    scan_result kind;
+    int64_t line, column;
+    const char* token;
+  } cases[] = {
+      {"1", 1, scan_result::ok, 1, 1, "1"},
+      {"  1.5 x", 2, scan_result::no_number, 1, 7, "x"},
+      {"1\n2\n  abc def", 3, scan_result::no_number, 3, 3, "abc"},
+      {"1\r\n2\r\n\tinfin\r\n", 3, scan_result::no_number, 3, 2, "infin"},
+      {"1 2\n", 3, scan_result::end_of_file, 2, 1, ""},
+      {"\n\n\n", 1, scan_result::end_of_file, 4, 1, ""},
+      {"1e5e5", 2, scan_result::no_number, 1, 4, "e5"},
+      {"10 20\n30 40 5.0.1", 6, scan_result::ok, 2, 10, ".1"},
+      {"\v\f1 \n -", 2, scan_result::no_number, 2, 2, "-"},
+  };
+  file_of file;
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    for (size_t max_read : {size_t{0}, size_t{1}, size_t{2}, size_t{4096}}) {
+      std::unique_ptr<number_reader> in =
+          max_read == 0 ? std::make_unique<number_reader>(std::string_view(text))
+                        : std::make_unique<number_reader>(file.hold(text), max_read);
+      scan_result r = scan_result::ok;
+      float f;
+      for (int i = 0; i < c.reads; ++i) r = in->read_float(f);
+      std::string where = shown(text) + " in chunks of " + std::to_string(max_read);
+      EXPECT_EQ(r, c.kind) << where;
+      EXPECT_EQ(in->line(), c.line) << where;
+      EXPECT_EQ(in->column(), c.column) << where;
+      // A token that failed on its first byte may show less from a
+      // descriptor: only what is buffered.
+      std::string token(in->token_text());
+      if (max_read == 0 || max_read == 4096) {
+        EXPECT_EQ(token, c.token) << where;
+      } else {
+        EXPECT_EQ(token, std::string(c.token).substr(0, token.size())) << where;
+      }
+    }
+  }
+  // A token split by a refill keeps its text: "4294967297" read one byte at
+  // a time is still quoted whole.
+  std::string text = "1 2\n4294967297 9";
+  auto in = std::make_unique<number_reader>(file.hold(text), 1);
+  int32_t v;
+  ASSERT_EQ(in->read_int(v), scan_result::ok);
+  ASSERT_EQ(in->read_int(v), scan_result::ok);
+  EXPECT_EQ(in->read_int(v), scan_result::out_of_range);
+  EXPECT_EQ(in->token_text(), "4294967297");
+  EXPECT_EQ(in->line(), 2);
+  EXPECT_EQ(in->column(), 1);
+}
+
+TEST(number_reader, does_not_wait_on_an_open_pipe_once_it_has_the_numbers) {
+  for (size_t max_read : {size_t{1}, number_reader::buffer_size}) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "2 3\n", 4), 4);
+    // The writer stays open; a reader that asks for more than it needs hangs.
+    auto done = std::async(std::launch::async, [fd = fds[0], max_read] {
+      auto in = std::make_unique<number_reader>(fd, max_read);
+      int32_t a = 0, b = 0;
+      bool ok = in->read_int(a) == scan_result::ok && in->read_int(b) == scan_result::ok;
+      return ok && a == 2 && b == 3;
+    });
+    bool finished = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    // Closing the writer ends a hung read, so the test fails instead of hanging.
+    close(fds[1]);
+    EXPECT_TRUE(finished) << "the reader blocked on the pipe, chunks of " << max_read;
+    EXPECT_TRUE(done.get()) << "chunks of " << max_read;
+    close(fds[0]);
+  }
+}
+
+TEST(number_reader, reports_a_failed_read) {
+  // A descriptor open for writing only cannot be read.
+  int fd = open("/dev/null", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  {
+    auto in = std::make_unique<number_reader>(fd);
+    float f;
+    int32_t v;
+    EXPECT_EQ(in->read_float(f), scan_result::read_failed);
+    EXPECT_EQ(in->read_errno(), EBADF);
+    EXPECT_EQ(in->read_int(v), scan_result::read_failed);
+  }
+  close(fd);
+}
+
+}  // namespace

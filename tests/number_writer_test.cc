@@ -1,0 +1,249 @@
+// The number writer against snprintf, and the buffered output stream on
+// real descriptors: whole blocks, exact content, remembered errors.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cfloat>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/feature_tables.h"
+#include "data/number_writer.h"
+#include "data/output_stream.h"
+
+namespace {
+
+// Failed assertions of the running test so far.
+int failures() {
+  return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
+std::string fixed6(double value) {
+  char text[max_fixed6_length + 1];
+  char* end = format_fixed6(value, text);
+  return std::string(text, static_cast<size_t>(end - text));
+}
+
+std::string libc_fixed6(double value) {
+  char text[400];
+  int n = std::snprintf(text, sizeof text, "%f", value);
+  return std::string(text, static_cast<size_t>(n));
+}
+
+// Checks format_fixed6 against "%f", naming the value in hexfloat.
+void expect_fixed6_like_printf(double value) {
+  std::string got = fixed6(value);
+  std::string want = libc_fixed6(value);
+  EXPECT_LE(got.size(), max_fixed6_length);
+  if (got != want) {
+    char hex[64];
+    std::snprintf(hex, sizeof hex, "%a (0x%016" PRIx64 ")", value, std::bit_cast<uint64_t>(value));
+    ADD_FAILURE() << "format_fixed6 of " << hex << "\n  wrote  " << got << "\n  printf " << want;
+  }
+}
+
+void expect_int_like_printf(int32_t value) {
+  char text[max_int_length + 1];
+  char* end = format_int(value, text);
+  char want[32];
+  std::snprintf(want, sizeof want, "%d", value);
+  EXPECT_LE(static_cast<size_t>(end - text), max_int_length) << value;
+  EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)), want) << value;
+}
+
+TEST(format_fixed6, edge_values_write_as_printf_writes_them) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> cases = {
+      0.0, -0.0, INFINITY, -INFINITY, nan, -nan,
+      std::bit_cast<double>(uint64_t{0x7ff0000000000001}),  // signalling NaN
+      std::bit_cast<double>(uint64_t{0xfff8000000000000}),  // the default NaN
+      DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN,
+      0.5e-6, 1.5e-6, 2.5e-6, -2.5e-6, 0.4999999e-6, 0.5000001e-6, 1e-6, 9.999995e-1,
+      0.0078125, -0.0078125, 0.0234375, 0.9921875, 1.0078125, 1e6 + 0.0078125,
+      0.5, 1.0, -1.0, 0.1, 0.2, 0.3, 2.0 / 3, 999999.9999995, 0.9999995, 0.9999994999,
+      1e15, 1e15 + 0.5, 1e16, 1e17, 1e22, 1e23,
+      std::ldexp(1.0, 53), std::ldexp(1.0, 53) + 2, std::ldexp(1.0, 64), std::ldexp(1.0, 64) - 2048,
+      std::ldexp(1.0, 73), std::ldexp(1.0, 100), std::ldexp(1.0, 106), std::ldexp(1.0, 107),
+      std::nextafter(std::ldexp(1.0, 107), 0.0), std::ldexp(1.0, 108),
+      std::nextafter(std::ldexp(1.0, 108), 0.0), std::nextafter(std::ldexp(1.0, 108), INFINITY),
+      std::ldexp(1.0, 127), std::nextafter(std::ldexp(1.0, 127), 0.0),
+      std::ldexp(1.0, 128), std::nextafter(std::ldexp(1.0, 128), 0.0),
+      std::nextafter(std::ldexp(1.0, 128), INFINITY), std::ldexp(1.0, 129),
+      -std::ldexp(1.0, 128), std::ldexp(1.0, 1023),
+      1e300, -1e300, 1e308, static_cast<double>(FLT_MAX), -static_cast<double>(FLT_MAX),
+      static_cast<double>(FLT_MIN), static_cast<double>(FLT_TRUE_MIN),
+      static_cast<double>(0.1f), static_cast<double>(16777217.0f),
+      INT32_MIN, INT32_MAX, static_cast<double>(INT32_MAX) + 0.5,
+      std::ldexp(1.0, -20), std::ldexp(1.0, -21), std::ldexp(3.0, -21), std::ldexp(1.0, -100),
+      std::ldexp(1.0, -101), std::ldexp(1.0, -1022), std::ldexp(0x1.fffffffffffffp0, -21),
+  };
+  for (double v : cases) expect_fixed6_like_printf(v);
+}
+
+TEST(format_fixed6, random_values_write_as_printf_writes_them) {
+  std::mt19937_64 rng(0x9'f1'0a7'5eedULL);
+  constexpr int per_kind = 700'000;
+  for (int i = 0; i < per_kind && failures() < 40; ++i) {
+    // Any double at all.
+    expect_fixed6_like_printf(std::bit_cast<double>(rng()));
+    // Any float, widened as the echo widens it.
+    expect_fixed6_like_printf(static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(rng()))));
+    // k * 2^-n: the odd multiples of 2^-7 are exact ties at six decimals,
+    // and the neighbours of any such value sit right next to one.
+    int n = static_cast<int>(rng() % 90);
+    double v = std::ldexp(static_cast<double>(rng() >> (11 + rng() % 40)), -n);
+    if (rng() % 2) v = -v;
+    switch (rng() % 3) {
+      case 0: break;
+      case 1: v = std::nextafter(v, INFINITY); break;
+      default: v = std::nextafter(v, -INFINITY); break;
+    }
+    expect_fixed6_like_printf(v);
+  }
+}
+
+TEST(format_fixed6, scaled_values_write_as_printf_writes_them) {
+  std::mt19937_64 rng(0x5ca1edULL);
+  auto any_float = [&rng] { return std::bit_cast<float>(static_cast<uint32_t>(rng())); };
+  // Plain values over plain bounds, as a run sees them.
+  std::uniform_real_distribution<float> plain(-1000.0f, 1000.0f);
+  for (int i = 0; i < 500'000 && failures() < 40; ++i) {
+    expect_fixed6_like_printf(scale_value(any_float(), any_float(), any_float()));
+    float a = plain(rng), b = plain(rng);
+    expect_fixed6_like_printf(scale_value(plain(rng), a, b));
+    expect_fixed6_like_printf(scale_value(a, a, a));  // 0/0
+  }
+}
+
+TEST(format_int, writes_as_printf_writes_it) {
+  for (int32_t v : {0, 1, -1, 9, 10, -10, 99, 100, 999999999, 1000000000, -1000000000,
+                    INT32_MAX, INT32_MIN, INT32_MIN + 1, INT32_MAX - 1})
+    expect_int_like_printf(v);
+  std::mt19937_64 rng(0x1'47ULL);
+  for (int i = 0; i < 1'000'000 && failures() < 40; ++i) {
+    uint32_t bits = static_cast<uint32_t>(rng());
+    expect_int_like_printf(static_cast<int32_t>(bits >> (rng() % 32)));
+    expect_int_like_printf(static_cast<int32_t>(bits));
+  }
+}
+
+// Bytes waiting in a pipe.
+size_t pending(int fd) {
+  int n = 0;
+  EXPECT_EQ(ioctl(fd, FIONREAD, &n), 0);
+  return static_cast<size_t>(n);
+}
+
+// Takes everything waiting in a pipe.
+std::string take(int fd) {
+  std::string s(pending(fd), '\0');
+  size_t at = 0;
+  while (at < s.size()) {
+    ssize_t n = read(fd, s.data() + at, s.size() - at);
+    if (n <= 0) break;
+    at += static_cast<size_t>(n);
+  }
+  return s;
+}
+
+TEST(output_stream, hands_write_whole_blocks_and_every_byte_on_flush) {
+  std::mt19937_64 rng(0xb10c);
+  for (size_t block : {size_t{1}, size_t{7}, size_t{100}, size_t{4096}}) {
+    for (auto mode : {output_stream::flushing::by_block, output_stream::flushing::by_line}) {
+      bool by_line = mode == output_stream::flushing::by_line;
+      std::string where = "block " + std::to_string(block) + (by_line ? ", by line" : ", by block");
+      int fds[2];
+      ASSERT_EQ(pipe(fds), 0);
+      auto out = std::make_unique<output_stream>(fds[1], block, mode);
+      std::string expected, received;
+      size_t flushed_at = 0;  // bytes written when a newline last flushed everything
+      for (int op = 0; op < 3000 && failures() < 20; ++op) {
+        std::string piece;
+        char text[400];
+        switch (rng() % 4) {
+          case 0: {
+            int32_t v = static_cast<int32_t>(rng());
+            out->put_int(v);
+            std::snprintf(text, sizeof text, "%d", v);
+            piece = text;
+            break;
+          }
+          case 1: {
+            double v = std::bit_cast<double>(rng());
+            if (rng() % 2) v = static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(rng())));
+            out->put_fixed6(v);
+            std::snprintf(text, sizeof text, "%f", v);
+            piece = text;
+            break;
+          }
+          case 2:
+            out->write("  ");
+            piece = "  ";
+            break;
+          default:
+            piece = std::string(rng() % 300, 'x');
+            if (rng() % 3 == 0) piece += '\n';
+            out->write(piece.data(), piece.size());
+            break;
+        }
+        expected += piece;
+        if (by_line && piece.find('\n') != std::string::npos) flushed_at = expected.size();
+        size_t whole = flushed_at + (expected.size() - flushed_at) / block * block;
+        // The pipe holds exactly what the stream should have handed over.
+        EXPECT_EQ(received.size() + pending(fds[0]), whole) << where << ", after op " << op;
+        received += take(fds[0]);
+      }
+      EXPECT_EQ(out->error(), 0) << where;
+      EXPECT_TRUE(out->flush()) << where;
+      received += take(fds[0]);
+      EXPECT_EQ(received.size(), expected.size()) << where;
+      EXPECT_TRUE(received == expected) << where << ": content differs";
+      out.reset();
+      close(fds[0]);
+      close(fds[1]);
+    }
+  }
+}
+
+TEST(output_stream, remembers_the_first_write_error) {
+  struct {
+    const char* path;
+    int flags;
+    int error;
+  } cases[] = {
+      {"/dev/null", O_RDONLY, EBADF},
+      {"/dev/full", O_WRONLY, ENOSPC},
+  };
+  for (const auto& c : cases) {
+    int fd = open(c.path, c.flags);
+    ASSERT_GE(fd, 0) << c.path;
+    for (size_t block : {size_t{16}, size_t{4096}}) {
+      auto out = std::make_unique<output_stream>(fd, block, output_stream::flushing::by_block);
+      out->write("12345");
+      EXPECT_EQ(out->error(), 0) << c.path << ": nothing was written yet";
+      out->put_fixed6(1.5);
+      out->put_int(-7);
+      out->write(std::string(100, 'x').c_str(), 100);
+      EXPECT_FALSE(out->flush()) << c.path << ", block " << block;
+      EXPECT_EQ(out->error(), c.error) << c.path << ", block " << block;
+      out->write("more\n");
+      EXPECT_FALSE(out->flush()) << c.path << ", block " << block;
+      EXPECT_EQ(out->error(), c.error) << c.path << ", block " << block;
+    }
+    close(fd);
+  }
+}
+
+}  // namespace

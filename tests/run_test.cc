@@ -1,0 +1,555 @@
+// End-to-end tests: the built binary run through a shell, as a user runs it.
+//
+// Every case starts in a fresh directory with the binary on PATH as
+// "densescale" (so messages begin "densescale: "), and checks the exit
+// status, both output streams byte for byte and every file in the
+// directory afterwards.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "process_runner.h"
+
+#ifndef DENSESCALE_BINARY
+#error "DENSESCALE_BINARY must name the binary under test"
+#endif
+
+namespace {
+
+// A file of a case: its name in the case's directory and its content.
+struct file {
+  std::string name;
+  std::string content;
+};
+
+// Which shell runs a case's command.
+enum class shell { sh, bash };
+
+// Seconds a run may take before it counts as a hang.
+constexpr int run_timeout = 20;
+
+// A directory with bin/densescale linked to the binary under test and an
+// empty work directory, case/, where the command runs.
+class sandbox {
+ public:
+  sandbox() {
+    ok_ = !root_.path().empty() && ::mkdir(bin().c_str(), 0755) == 0 &&
+          ::mkdir(dir().c_str(), 0755) == 0 &&
+          ::symlink(DENSESCALE_BINARY, (bin() + "/densescale").c_str()) == 0;
+  }
+  bool ok() const { return ok_; }
+  std::string dir() const { return root_.path() + "/case"; }
+
+  bool write(const std::vector<file>& files) const {
+    for (const file& f : files)
+      if (!write_file(dir() + "/" + f.name, f.content)) return false;
+    return true;
+  }
+
+  process_result run(const std::string& command, shell kind = shell::sh) const {
+    return run_shell(kind == shell::bash ? "/bin/bash" : "/bin/sh", command, dir(),
+                     bin() + ":/usr/bin:/bin", run_timeout);
+  }
+
+ private:
+  std::string bin() const { return root_.path() + "/bin"; }
+
+  temp_dir root_;
+  bool ok_ = false;
+};
+
+// Checks that `dir` holds exactly `expected` (name to snapshot() form).
+void expect_files(const std::string& name, const std::map<std::string, std::string>& expected,
+                  const std::map<std::string, std::string>& actual) {
+  std::map<std::string, std::string> all = expected;
+  all.insert(actual.begin(), actual.end());
+  for (const auto& [entry, ignored] : all) {
+    auto e = expected.find(entry);
+    auto a = actual.find(entry);
+    std::string want = e == expected.end() ? "<absent>" : e->second;
+    std::string got = a == actual.end() ? "<absent>" : a->second;
+    EXPECT_EQ(first_difference(want, got), "") << name << ": file " << entry;
+  }
+}
+
+// printf into a string.
+__attribute__((format(printf, 1, 2))) std::string c_format(const char* spec, ...) {
+  va_list args;
+  va_start(args, spec);
+  char small[512];
+  int n = std::vsnprintf(small, sizeof small, spec, args);
+  va_end(args);
+  if (n >= 0 && static_cast<size_t>(n) < sizeof small) return std::string(small, n);
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  va_start(args, spec);
+  std::vsnprintf(text.data(), text.size(), spec, args);
+  va_end(args);
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
+
+// The scaling rule, written out: sum and difference in single precision,
+// the rest in double.
+double reference_scale(float v, float first, float second) {
+  float s = first + second;
+  float d = second - first;
+  return (static_cast<double>(v) - 0.5 * static_cast<double>(s)) / (0.5 * static_cast<double>(d));
+}
+
+// ---------------------------------------------------------------------------
+// A full-capacity run: 100 features and 1999 samples from a fixed seed, with
+// its echo and output written by the C library.
+
+struct generated_run {
+  std::string maxmin, test;  // the two inputs
+  std::string echo, output;  // standard output and the output file, by fprintf
+};
+
+// A float of either sign with a random 24-bit significand, between about
+// 2^-12 and 2^12: exact, and of many magnitudes.
+float random_float(std::mt19937& bits) {
+  uint32_t significand = bits() & 0xffffff;
+  int exponent = static_cast<int>(bits() % 25) - 12 - 24;
+  float value = std::ldexp(static_cast<float>(significand), exponent);
+  return bits() & 1 ? -value : value;
+}
+
+// The text that a FILE written with fprintf holds.
+class memory_file {
+ public:
+  memory_file() : stream_(open_memstream(&data_, &size_)) {}
+  ~memory_file() {
+    if (stream_ != nullptr) std::fclose(stream_);
+    std::free(data_);
+  }
+  FILE* stream() { return stream_; }
+  std::string text() {
+    std::fflush(stream_);
+    return std::string(data_, size_);
+  }
+
+ private:
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  FILE* stream_;
+};
+
+generated_run make_full_capacity_run() {
+  constexpr int nfeatures = 100, size = 1999;
+  std::mt19937 bits(20240611);
+  std::vector<float> first(nfeatures), second(nfeatures);
+  for (int j = 0; j < nfeatures; ++j) {
+    first[j] = random_float(bits);
+    // Feature 17 has equal bounds, so it writes inf, -inf and -nan.
+    second[j] = j == 17 ? first[j] : random_float(bits);
+  }
+  std::vector<int32_t> labels(size + 1);
+  std::vector<std::vector<float>> values(nfeatures, std::vector<float>(size + 1));
+  for (int i = 1; i <= size; ++i) {
+    labels[i] = i % 3 == 0 ? static_cast<int32_t>(bits() % 21) - 10 : static_cast<int32_t>(bits());
+    for (int j = 0; j < nfeatures; ++j) {
+      uint32_t pick = bits() % 8;
+      values[j][i] = pick == 0 ? first[j] : pick == 1 ? second[j] : random_float(bits);
+    }
+  }
+  labels[1] = INT32_MIN;
+  labels[2] = INT32_MAX;
+
+  memory_file maxmin, test, echo, output;
+  std::fprintf(maxmin.stream(), "%d %d\n", nfeatures, size);
+  std::fprintf(echo.stream(), "%d\n", 4);
+  for (int j = 0; j < nfeatures; ++j) {
+    std::fprintf(maxmin.stream(), "%.9g %.9g\n", first[j], second[j]);
+    std::fprintf(echo.stream(), "%f,   %f\n", first[j], second[j]);
+  }
+  for (int i = 1; i <= size; ++i) {
+    std::fprintf(test.stream(), "%d", labels[i]);
+    std::fprintf(echo.stream(), "%d ", labels[i]);
+    std::fprintf(output.stream(), "%d  ", labels[i]);
+    for (int j = 0; j < nfeatures; ++j) {
+      std::fprintf(test.stream(), " %.9g", values[j][i]);
+      std::fprintf(echo.stream(), "%f  ", values[j][i]);
+      std::fprintf(output.stream(), "  %d:%f  ", j, reference_scale(values[j][i], first[j], second[j]));
+    }
+    std::fprintf(test.stream(), "\n");
+    std::fprintf(echo.stream(), "\n");
+    std::fprintf(output.stream(), "\n");
+  }
+  return {maxmin.text(), test.text(), echo.text(), output.text()};
+}
+
+const generated_run& full_capacity() {
+  static const generated_run run = make_full_capacity_run();
+  return run;
+}
+
+// ---------------------------------------------------------------------------
+// The table of cases.
+
+// The worked example: bounds 0 10 and -1 1, three samples.
+const std::string worked_maxmin = "2 3\n0 10\n-1 1\n";
+const std::string worked_test = "1 5 1\n2 20 -1\n-3 -10 0.5\n";
+const std::string pairs_echo = "4\n0.000000,   10.000000\n-1.000000,   1.000000\n";
+const std::string worked_samples_echo =
+    "1 5.000000  1.000000  \n2 20.000000  -1.000000  \n-3 -10.000000  0.500000  \n";
+const std::string worked_echo = pairs_echo + worked_samples_echo;
+const std::string worked_output =
+    "1    0:0.000000    1:1.000000  \n2    0:3.000000    1:-1.000000  \n"
+    "-3    0:-3.000000    1:0.500000  \n";
+const std::string usage = "usage: maxminfile testfile_withoutcol outputfiledensescale \n";
+
+struct run_case {
+  const char* name;
+  std::vector<file> files;  // written before the run
+  std::string command;      // run in the case's directory
+  int status;
+  std::string out, err;
+  std::vector<file> after;  // entries the run created or changed
+  shell kind = shell::sh;
+};
+
+std::vector<run_case> cases() {
+  const std::vector<file> worked = {{"mm", worked_maxmin}, {"t", worked_test}};
+  const std::string run = "densescale mm t out";
+  // The worked example's max-min file with test file `test`.
+  auto with_test = [](const std::string& test) {
+    return std::vector<file>{{"mm", worked_maxmin}, {"t", test}};
+  };
+  // Max-min file `maxmin` with a test file that must never be read.
+  auto with_maxmin = [](const std::string& maxmin) {
+    return std::vector<file>{{"mm", maxmin}, {"t", "not read\n"}};
+  };
+  const std::vector<file> full = {{"mm", full_capacity().maxmin}, {"t", full_capacity().test}};
+  return {
+      // name, files, command, status, stdout, stderr, files after, shell
+      // --- the main paths
+      {"worked_example", worked, run, 0, worked_echo, "", {{"out", worked_output}}},
+      {"one_number_per_line_and_all_on_one_line",
+       {{"mm", "2\n3\n0\n10\n-1\n1\n"}, {"t", "1 5 1 2 20 -1 -3 -10 0.5"}},
+       run, 0, worked_echo, "", {{"out", worked_output}}},
+      {"crlf_tab_vertical_tab_form_feed",
+       {{"mm", "2 3\r\n0\t10\r\n-1\v1\f\r\n"}, {"t", "1\t5\t1\r\n2\v20\f-1\r\n-3 \t-10\r\n0.5\r\n"}},
+       run, 0, worked_echo, "", {{"out", worked_output}}},
+      {"surplus_pairs_and_samples_unread",
+       {{"mm", worked_maxmin + "7 8\nnot a pair\n"}, {"t", worked_test + "4 1 1\n5 2 2\nnot a sample\n"}},
+       run, 0, worked_echo, "", {{"out", worked_output}}},
+      {"arguments_after_the_third_ignored", worked, "densescale mm t out extra", 0,
+       "5\n" + worked_echo.substr(2), "", {{"out", worked_output}}},
+      {"reversed_bounds_and_negative_zero", {{"mm", "1 3\n10 0\n"}, {"t", "1 10\n2 0\n3 5\n"}}, run, 0,
+       "4\n10.000000,   0.000000\n1 10.000000  \n2 0.000000  \n3 5.000000  \n", "",
+       {{"out", "1    0:-1.000000  \n2    0:1.000000  \n3    0:-0.000000  \n"}}},
+      {"equal_bounds", {{"mm", "1 3\n4 4\n"}, {"t", "1 5\n2 3\n3 4\n"}}, run, 0,
+       "4\n4.000000,   4.000000\n1 5.000000  \n2 3.000000  \n3 4.000000  \n", "",
+       {{"out", "1    0:inf  \n2    0:-inf  \n3    0:-nan  \n"}}},
+      {"sum_of_bounds_rounded_to_float",
+       {{"mm", "1 2\n16777216 16777218\n"}, {"t", "1 16777216\n2 16777218\n"}}, run, 0,
+       "4\n16777216.000000,   16777218.000000\n1 16777216.000000  \n2 16777218.000000  \n", "",
+       {{"out", "1    0:0.000000  \n2    0:2.000000  \n"}}},
+      {"bound_held_in_single_precision", {{"mm", "1 1\n100.000001 200\n"}, {"t", "7 100.000001\n"}},
+       run, 0, "4\n100.000000,   200.000000\n7 100.000000  \n", "", {{"out", "7    0:-1.000000  \n"}}},
+      {"plus_label_and_fractional_label", {{"mm", "2 2\n0 10\n-1 1\n"}, {"t", "+1 5 1\n1.0 5 1\n"}},
+       run, 0, pairs_echo + "1 5.000000  1.000000  \n1 0.000000  5.000000  \n", "",
+       {{"out", "1    0:0.000000    1:1.000000  \n1    0:-1.000000    1:5.000000  \n"}}},
+      {"label_extremes", {{"mm", "1 2\n0 10\n"}, {"t", "2147483647 5\n-2147483648 10\n"}}, run, 0,
+       "4\n0.000000,   10.000000\n2147483647 5.000000  \n-2147483648 10.000000  \n", "",
+       {{"out", "2147483647    0:0.000000  \n-2147483648    0:1.000000  \n"}}},
+      {"sample_count_zero", with_maxmin("2 0\n0 10\n-1 1\n"), run, 0, pairs_echo, "", {{"out", ""}}},
+      {"negative_counts", with_maxmin("-2147483648 -1\nnot read\n"), run, 0, "4\n", "", {{"out", ""}}},
+      {"no_features", {{"mm", "0 2\n"}, {"t", "5\n-7\nnot read\n"}}, run, 0, "4\n5 \n-7 \n", "",
+       {{"out", "5  \n-7  \n"}}},
+      {"empty_maxmin_empties_output", {{"mm", ""}, {"t", "not read\n"}, {"out", "stale\n"}}, run, 0,
+       "4\n", "", {{"out", ""}}},
+      {"blank_maxmin", with_maxmin(" \n\t\r\n"), run, 0, "4\n", "", {{"out", ""}}},
+      {"header_of_zero_alone", with_maxmin("0"), run, 0, "4\n", "", {{"out", ""}}},
+      {"header_of_two_alone", {{"mm", "2"}, {"t", "not read\n"}, {"out", "stale\n"}}, run, 1, "4\n",
+       "densescale: mm:1:2: expected the first bound of feature 0, found end of file\n",
+       {{"out", ""}}},
+
+      // --- the command line
+      {"no_arguments_relative_path", {}, "../bin/densescale", 1, "1\n",
+       "usage: maxminfile testfile_withoutcol outputfile../bin/densescale \n", {}},
+      {"two_paths", {{"mm", worked_maxmin}, {"out", "keep\n"}}, "densescale mm out", 1, "3\n", usage, {}},
+      {"usage_before_count_in_one_file", worked, "densescale mm t >log 2>&1", 1, "", "",
+       {{"log", usage + "3\n"}}},
+
+      // --- files that cannot be used
+      {"missing_input", {{"t", worked_test}}, "densescale nope t out", 1, "4\n",
+       "densescale: nope: No such file or directory\n", {}},
+      // Reading the start of one's own memory fails: nothing is mapped there.
+      {"input_read_error", {{"t", worked_test}}, "densescale /proc/self/mem t out", 1, "4\n",
+       "densescale: /proc/self/mem: Input/output error\n", {{"out", ""}}},
+      {"input_directory_keeps_output", {{"mm", worked_maxmin}, {"out", "keep\n"}},
+       "mkdir d && densescale mm d out", 1, "4\n", "densescale: d: Is a directory\n",
+       {{"d", "<directory>"}}},
+      {"output_is_input_through_dot", worked, "densescale mm t ./t", 1, "4\n",
+       "densescale: ./t: output file is an input file\n", {}},
+      {"output_is_input_through_symlink", worked, "ln -s mm link && densescale mm t link", 1, "4\n",
+       "densescale: link: output file is an input file\n", {{"link", "-> mm"}}},
+      {"output_is_input_through_hard_link", worked, "ln t hard && densescale mm t hard", 1, "4\n",
+       "densescale: hard: output file is an input file\n", {{"hard", worked_test}}},
+      {"output_dev_null", worked, "densescale mm t /dev/null", 0, worked_echo, "", {}},
+      // The output file is closed before the echo is flushed at the end.
+      {"output_dev_stdout", worked, "set -o pipefail; densescale mm t /dev/stdout | cat", 0,
+       worked_output + worked_echo, "", {}, shell::bash},
+      {"output_in_missing_directory", worked, "densescale mm t nodir/out", 1, "4\n",
+       "densescale: nodir/out: No such file or directory\n", {}},
+      {"output_a_directory", worked, "mkdir d && densescale mm t d", 1, "4\n",
+       "densescale: d: Is a directory\n", {{"d", "<directory>"}}},
+
+      // --- counts the tables cannot hold
+      {"features_over_limit_with_no_samples", with_maxmin("101 0\n"), run, 1, "4\n",
+       "densescale: mm:1:1: the feature count 101 is over the limit of 100\n", {{"out", ""}}},
+      {"samples_over_limit_before_any_pair", with_maxmin("1 2000\n0 1\n"), run, 1, "4\n",
+       "densescale: mm:1:3: the sample count 2000 is over the limit of 1999\n", {{"out", ""}}},
+
+      // --- text that is not what was expected
+      {"header_not_a_number", with_maxmin("abc 3\n"), run, 1, "4\n",
+       "densescale: mm:1:1: expected the feature count, found \"abc\"\n", {{"out", ""}}},
+      {"bound_not_a_number", with_maxmin("2 3\n0 10\n-1 ?\n"), run, 1, "4\n0.000000,   10.000000\n",
+       "densescale: mm:3:4: expected the second bound of feature 1, found \"?\"\n", {{"out", ""}}},
+      {"label_not_a_number", with_test("1 5 1\nx 1 2\n"), run, 1, pairs_echo + "1 5.000000  1.000000  \n",
+       "densescale: t:2:1: expected the label of sample 2, found \"x\"\n", {{"out", ""}}},
+      {"value_non_printable", with_test("1 5 1\n2 3 \x01\x7f\n"), run, 1,
+       pairs_echo + "1 5.000000  1.000000  \n2 3.000000  ",
+       "densescale: t:2:5: expected the value of feature 1 of sample 2, found \"\\x01\\x7f\"\n",
+       {{"out", ""}}},
+      {"test_file_ends_early", with_test("1 5 1\n"), run, 1, pairs_echo + "1 5.000000  1.000000  \n",
+       "densescale: t:2:1: expected the label of sample 2, found end of file\n", {{"out", ""}}},
+      {"count_overflow", with_maxmin("4294967297 1\n"), run, 1, "4\n",
+       "densescale: mm:1:1: the feature count is out of range (-2147483648 to 2147483647): "
+       "\"4294967297\"\n",
+       {{"out", ""}}},
+      {"label_overflow_above", {{"mm", "1 2\n0 10\n"}, {"t", "1 5\n2147483648 5\n"}}, run, 1,
+       "4\n0.000000,   10.000000\n1 5.000000  \n",
+       "densescale: t:2:1: the label of sample 2 is out of range (-2147483648 to 2147483647): "
+       "\"2147483648\"\n",
+       {{"out", ""}}},
+      {"label_overflow_below", {{"mm", "1 2\n0 10\n"}, {"t", "-2147483649 5\n"}}, run, 1,
+       "4\n0.000000,   10.000000\n",
+       "densescale: t:1:1: the label of sample 1 is out of range (-2147483648 to 2147483647): "
+       "\"-2147483649\"\n",
+       {{"out", ""}}},
+
+      // --- writes that fail
+      {"output_on_dev_full", worked, "densescale mm t /dev/full", 1, worked_echo,
+       "densescale: /dev/full: No space left on device\n", {}},
+      {"stdout_on_dev_full", worked, run + " >/dev/full", 1, "",
+       "densescale: write error: No space left on device\n", {{"out", worked_output}}},
+      {"stdout_closed", worked, run + " >&-", 1, "", "densescale: write error: Bad file descriptor\n",
+       {{"out", worked_output}}},
+      // The echo is far bigger than a pipe holds, so head has gone before
+      // most of it is written.
+      {"stdout_pipe_closed_after_first_line", full, run + " | head -n 1; exit ${PIPESTATUS[0]}", 0,
+       "4\n", "", {{"out", full_capacity().output}}, shell::bash},
+
+      // --- inputs that are not plain files
+      // Both inputs are FIFOs whose writer stays open: all the run needs
+      // is in them, and nothing more ever comes.
+      {"fifos_whose_writer_stays_open", worked,
+       "mkfifo f g && exec 3<>f 4<>g && cat mm >&3 && cat t >&4 && "
+       "timeout 5 densescale f g out 3>&- 4>&-",
+       0, worked_echo, "", {{"f", "<fifo>"}, {"g", "<fifo>"}, {"out", worked_output}}},
+      {"process_substitution", worked, "densescale <(cat mm) <(cat t) out", 0, worked_echo, "",
+       {{"out", worked_output}}, shell::bash},
+      {"endless_surplus_after_the_samples", worked,
+       "mkfifo big && { { cat t; yes ''; } >big & } && timeout 5 densescale mm big out", 0, worked_echo,
+       "", {{"big", "<fifo>"}, {"out", worked_output}}},
+  };
+}
+
+TEST(run, cases) {
+  for (const run_case& c : cases()) {
+    sandbox box;
+    ASSERT_TRUE(box.ok()) << c.name << ": cannot set up the directory";
+    ASSERT_TRUE(box.write(c.files)) << c.name << ": cannot write the files";
+    process_result r = box.run(c.command, c.kind);
+    EXPECT_EQ(r.status, c.status) << c.name << ": exit status of: " << c.command;
+    EXPECT_EQ(first_difference(c.out, r.out), "") << c.name << ": standard output";
+    EXPECT_EQ(first_difference(c.err, r.err), "") << c.name << ": standard error";
+    std::map<std::string, std::string> expected;
+    for (const file& f : c.files) expected[f.name] = f.content;
+    for (const file& f : c.after) expected[f.name] = f.content;
+    expect_files(c.name, expected, snapshot(box.dir()));
+  }
+}
+
+TEST(run, full_capacity_matches_the_c_library) {
+  const generated_run& g = full_capacity();
+  sandbox box;
+  ASSERT_TRUE(box.ok());
+  ASSERT_TRUE(box.write({{"mm", g.maxmin}, {"t", g.test}}));
+  process_result r = box.run("densescale mm t out");
+  EXPECT_EQ(r.status, 0) << "full capacity";
+  EXPECT_EQ(r.err, "") << "full capacity";
+  EXPECT_EQ(first_difference(g.echo, r.out), "") << "full capacity: standard output";
+  expect_files("full capacity", {{"mm", g.maxmin}, {"t", g.test}, {"out", g.output}},
+               snapshot(box.dir()));
+}
+
+// ---------------------------------------------------------------------------
+// Every truncation point of a small pair of files, against a model of what
+// each prefix must give.
+
+// One white-space separated word of a file and where it starts.
+struct word {
+  std::string text;
+  int64_t line, column;
+};
+
+// Reads a file's words in order, as the tool's readers meet them.
+class model_reader {
+ public:
+  model_reader(std::string name, const std::string& text) : name_(std::move(name)) {
+    int64_t line = 1;
+    size_t line_start = 0;
+    for (size_t i = 0; i < text.size();) {
+      if (std::isspace(static_cast<unsigned char>(text[i]))) {
+        if (text[i] == '\n') ++line, line_start = i + 1;
+        ++i;
+        continue;
+      }
+      size_t start = i;
+      while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+      words_.push_back({text.substr(start, i - start), line, static_cast<int64_t>(start - line_start + 1)});
+    }
+    end_line_ = line;
+    end_column_ = static_cast<int64_t>(text.size() - line_start + 1);
+  }
+
+  bool at_end() const { return next_ == words_.size(); }
+
+  // Takes the next word as "%d" (integer) or "%f"; "" or the message of the
+  // failure, "FILE:LINE:COLUMN: ...". The words of the model's files are
+  // whole numbers or a lone sign; anything else is beyond the model.
+  std::string take(const std::string& what, bool integer, double& value) {
+    if (at_end())
+      return name_ + ":" + std::to_string(end_line_) + ":" + std::to_string(end_column_) +
+             ": expected " + what + ", found end of file";
+    const word& w = words_[next_++];
+    char* end = nullptr;
+    errno = 0;
+    value = integer ? static_cast<double>(std::strtol(w.text.c_str(), &end, 10))
+                    : static_cast<double>(std::strtof(w.text.c_str(), &end));
+    std::string at = name_ + ":" + std::to_string(w.line) + ":" + std::to_string(w.column) + ": ";
+    if (end == w.text.c_str()) return at + "expected " + what + ", found \"" + w.text + "\"";
+    if (*end != '\0' || errno != 0) return at + "beyond the model: \"" + w.text + "\"";
+    return "";
+  }
+
+ private:
+  std::string name_;
+  std::vector<word> words_;
+  size_t next_ = 0;
+  int64_t end_line_ = 1, end_column_ = 1;
+};
+
+struct expectation {
+  int status = 0;
+  std::string out, err, output;
+};
+
+// What "densescale mm t out" must do with these two files.
+expectation model_run(const std::string& maxmin_text, const std::string& test_text) {
+  expectation e;
+  e.out = "4\n";
+  auto fail = [&e](const std::string& message) {
+    e.status = 1;
+    e.err = "densescale: " + message + "\n";
+    e.output = "";
+    return e;
+  };
+  model_reader maxmin("mm", maxmin_text);
+  double number = 0;
+  int32_t nfeatures = 0, size = 0;
+  // A header cut short leaves the missing counts at zero.
+  if (!maxmin.at_end()) {
+    if (std::string m = maxmin.take("the feature count", true, number); !m.empty()) return fail(m);
+    nfeatures = static_cast<int32_t>(number);
+  }
+  if (!maxmin.at_end()) {
+    if (std::string m = maxmin.take("the sample count", true, number); !m.empty()) return fail(m);
+    size = static_cast<int32_t>(number);
+  }
+  if (nfeatures > 10 || size > 10) return fail("beyond the model: counts over 10");
+  std::vector<float> first(std::max(nfeatures, 0)), second(std::max(nfeatures, 0));
+  for (int32_t j = 0; j < nfeatures; ++j) {
+    std::string f = std::to_string(j);
+    if (std::string m = maxmin.take("the first bound of feature " + f, false, number); !m.empty())
+      return fail(m);
+    first[j] = static_cast<float>(number);
+    if (std::string m = maxmin.take("the second bound of feature " + f, false, number); !m.empty())
+      return fail(m);
+    second[j] = static_cast<float>(number);
+    e.out += c_format("%f,   %f\n", first[j], second[j]);
+  }
+  model_reader test("t", test_text);
+  std::string output;
+  for (int32_t i = 1; i <= size; ++i) {
+    std::string s = std::to_string(i);
+    if (std::string m = test.take("the label of sample " + s, true, number); !m.empty()) return fail(m);
+    int32_t label = static_cast<int32_t>(number);
+    e.out += c_format("%d ", label);
+    output += c_format("%d  ", label);
+    for (int32_t j = 0; j < nfeatures; ++j) {
+      std::string what = "the value of feature " + std::to_string(j) + " of sample " + s;
+      if (std::string m = test.take(what, false, number); !m.empty()) return fail(m);
+      float v = static_cast<float>(number);
+      e.out += c_format("%f  ", v);
+      output += c_format("  %d:%f  ", j, reference_scale(v, first[j], second[j]));
+    }
+    e.out += "\n";
+    output += "\n";
+  }
+  e.output = output;
+  return e;
+}
+
+TEST(run, every_truncation_point) {
+  // Cuts of "16" give the complete bound 1; cuts of "2.5" and "-0.5" give
+  // "2.", "-0." and "-0", which are numbers, and "-", which is not.
+  const std::string maxmin = "2 2\n0 10\r\n-4\t16\n";
+  const std::string test = "1 5 1\r\n-2 2.5 -0.5\n";
+  struct cut {
+    std::string maxmin, test;
+  };
+  std::vector<cut> cuts;
+  for (size_t n = 0; n <= maxmin.size(); ++n) cuts.push_back({maxmin.substr(0, n), test});
+  for (size_t n = 0; n < test.size(); ++n) cuts.push_back({maxmin, test.substr(0, n)});
+  int complete = 0;
+  for (const cut& c : cuts) {
+    std::string name = "prefix \"" + escape_bytes(c.maxmin) + "\" | \"" + escape_bytes(c.test) + "\"";
+    expectation e = model_run(c.maxmin, c.test);
+    ASSERT_EQ(e.err.find("beyond the model"), std::string::npos) << name << ": " << e.err;
+    if (e.status == 0) ++complete;
+    sandbox box;
+    ASSERT_TRUE(box.ok()) << name;
+    ASSERT_TRUE(box.write({{"mm", c.maxmin}, {"t", c.test}})) << name;
+    process_result r = box.run("densescale mm t out");
+    EXPECT_LE(r.status, 1) << name << ": crashed or hung";
+    EXPECT_EQ(r.status, e.status) << name;
+    EXPECT_EQ(first_difference(e.out, r.out), "") << name << ": standard output";
+    EXPECT_EQ(first_difference(e.err, r.err), "") << name << ": standard error";
+    expect_files(name, {{"mm", c.maxmin}, {"t", c.test}, {"out", e.output}}, snapshot(box.dir()));
+  }
+  // Complete runs: the empty max-min file, the cuts "1" and "16" of the last
+  // bound (with and without its newline), and the last value cut to "-0",
+  // "-0." and "-0.5"; the rest end in an error.
+  EXPECT_EQ(complete, 7) << "the model's count of complete prefixes";
+}
+
+}  // namespace
