@@ -88,16 +88,16 @@ void expect_files(const std::string& name, const std::map<std::string, std::stri
 }
 
 // printf into a string.
-__attribute__((format(printf, 1, 2))) std::string c_format(const char* spec, ...) {
+__attribute__((format(printf, 1, 2))) std::string c_format(const char* format, ...) {
   va_list args;
-  va_start(args, spec);
+  va_start(args, format);
   char small[512];
-  int n = std::vsnprintf(small, sizeof small, spec, args);
+  int n = std::vsnprintf(small, sizeof small, format, args);
   va_end(args);
   if (n >= 0 && static_cast<size_t>(n) < sizeof small) return std::string(small, n);
   std::string text(static_cast<size_t>(n) + 1, '\0');
-  va_start(args, spec);
-  std::vsnprintf(text.data(), text.size(), spec, args);
+  va_start(args, format);
+  std::vsnprintf(text.data(), text.size(), format, args);
   va_end(args);
   text.resize(static_cast<size_t>(n));
   return text;
