@@ -44,6 +44,25 @@ char* write_u64(uint64_t n, int min_digits, char* out) {
   return out + count;
 }
 
+// Writes `n` in decimal. Numbers written are mostly below 1000: those take
+// no loop.
+[[gnu::always_inline]] inline char* write_unsigned(uint64_t n, char* out) {
+  if (n < 10) {
+    *out = static_cast<char>('0' + n);
+    return out + 1;
+  }
+  if (n < 100) {
+    write_pair(n, out);
+    return out + 2;
+  }
+  if (n < 1000) {
+    *out = static_cast<char>('0' + n / 100);
+    write_pair(n % 100, out + 1);
+    return out + 3;
+  }
+  return write_u64(n, 1, out);
+}
+
 // Writes `n` in decimal, at least `min_digits` digits.
 char* write_digits(uint128 n, int min_digits, char* out) {
   if (n >> 64 == 0) return write_u64(static_cast<uint64_t>(n), min_digits, out);
@@ -80,18 +99,7 @@ char* write_big_integer(uint64_t m, int e, char* out) {
 [[gnu::always_inline]] inline char* write_millionths(uint64_t r, char* out) {
   uint64_t whole = r / 1'000'000;
   uint64_t fraction = r - whole * 1'000'000;
-  if (whole < 10) {
-    *out++ = static_cast<char>('0' + whole);
-  } else if (whole < 100) {
-    write_pair(whole, out);
-    out += 2;
-  } else if (whole < 1000) {
-    *out = static_cast<char>('0' + whole / 100);
-    write_pair(whole % 100, out + 1);
-    out += 3;
-  } else {
-    out = write_u64(whole, 1, out);
-  }
+  out = write_unsigned(whole, out);
   *out = '.';
   // Two digits at a time off a 32.32 fixed-point fraction: 429497 is 2^32 /
   // 10^4 rounded up, exact for every fraction below 10^6.
@@ -104,9 +112,10 @@ char* write_big_integer(uint64_t m, int e, char* out) {
   return out + 7;
 }
 
-// Everything but the usual case: values of 2^63 millionths and more, tiny
-// values, zero, infinities and NaN. Kept out of line so that the usual case
-// pays for none of its registers.
+// Everything the double route of format_fixed6 leaves: values of 2^32 and
+// more, values too near a half-millionth to round in double, infinities and
+// NaN. Kept out of line so that the usual case pays for none of its
+// registers.
 [[gnu::noinline]] char* format_fixed6_slowly(double value, char* out) {
   uint64_t bits = std::bit_cast<uint64_t>(value);
   if (bits >> 63) *out++ = '-';
@@ -155,16 +164,7 @@ char* format_int(int32_t value, char* out) {
     *out++ = '-';
     v = -v;
   }
-  uint64_t n = static_cast<uint64_t>(v);
-  if (n < 10) {
-    *out = static_cast<char>('0' + n);
-    return out + 1;
-  }
-  if (n < 100) {
-    write_pair(n, out);
-    return out + 2;
-  }
-  return write_u64(n, 1, out);
+  return write_unsigned(static_cast<uint64_t>(v), out);
 }
 
 // This runs twice for every value of a run; benchmark it.
