@@ -1,6 +1,7 @@
 // Every one of the 2^32 float bit patterns through the number layer:
-// widened to double and written as "%f" must match snprintf, and its "%.9g"
-// text read back must match strtof bit for bit (NaNs by their sign).
+// written as "%f", both as a float and widened to double, must match
+// snprintf, and its "%.9g" text read back must match strtof bit for bit
+// (NaNs by their sign).
 //
 // Usage: exhaustive_floats [FIRST COUNT]  (hex bit patterns; all by default)
 #include <atomic>
@@ -51,9 +52,11 @@ void check(uint32_t bits) {
   double d = static_cast<double>(std::bit_cast<float>(bits));
   char got[max_fixed6_length + 1];
   char want[400];
-  *format_fixed6(d, got) = '\0';
   std::snprintf(want, sizeof want, "%f", d);
+  *format_fixed6(d, got) = '\0';
   if (std::strcmp(got, want) != 0) report("format_fixed6", bits, got, want);
+  *format_float_fixed6(std::bit_cast<float>(bits), got) = '\0';
+  if (std::strcmp(got, want) != 0) report("format_float_fixed6", bits, got, want);
 
   char text[64];
   int length = std::snprintf(text, sizeof text, "%.9g", d);

@@ -54,6 +54,20 @@ void expect_fixed6_like_printf(double value) {
   }
 }
 
+// Checks format_float_fixed6 against "%f" of the widened float.
+void expect_float_fixed6_like_printf(float value) {
+  char text[max_fixed6_length + 1];
+  std::string got(text, format_float_fixed6(value, text));
+  std::string want = libc_fixed6(static_cast<double>(value));
+  if (got != want) {
+    char hex[64];
+    std::snprintf(hex, sizeof hex, "%a (0x%08" PRIx32 ")", static_cast<double>(value),
+                  std::bit_cast<uint32_t>(value));
+    ADD_FAILURE() << "format_float_fixed6 of " << hex << "\n  wrote  " << got << "\n  printf "
+                  << want;
+  }
+}
+
 void expect_int_like_printf(int32_t value) {
   char text[max_int_length + 1];
   char* end = format_int(value, text);
@@ -127,6 +141,29 @@ TEST(format_fixed6, scaled_values_write_as_printf_writes_them) {
   }
 }
 
+TEST(format_float_fixed6, writes_floats_as_printf_writes_them) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float cases[] = {
+      0.0f, -0.0f, INFINITY, -INFINITY, nan, -nan, FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN,
+      -FLT_TRUE_MIN, 0.1f, -0.1f, 0.5f, 1.0f, 9.9999995e-7f, 4.9999997e-7f, 5.0000004e-7f,
+      // Odd multiples of 2^-7 are exact ties at six decimals.
+      0.0078125f, -0.0078125f, 0.0234375f, 0.9921875f, 1.0078125f, 8388607.5f,
+      16777215.0f, 16777216.0f, 999999.94f, 9999999.0f, 1e9f, 999999940.0f,
+      // The largest float below 2^32, then 2^32: the last on the short route, the first off it.
+      4294967040.0f, 4294967296.0f, -4294967040.0f, -4294967296.0f, 1e10f, 1e38f,
+  };
+  for (float v : cases) expect_float_fixed6_like_printf(v);
+  std::mt19937_64 rng(0xf10a7ULL);
+  for (int i = 0; i < 1'000'000 && failures() < 40; ++i) {
+    expect_float_fixed6_like_printf(std::bit_cast<float>(static_cast<uint32_t>(rng())));
+    // Near a tie: an odd multiple of 2^-7 of up to 31 bits, or a neighbour.
+    float tie = std::ldexp(static_cast<float>((rng() >> (40 + rng() % 24)) | 1), -7);
+    expect_float_fixed6_like_printf(tie);
+    expect_float_fixed6_like_printf(std::nextafter(tie, 0.0f));
+    expect_float_fixed6_like_printf(-std::nextafter(tie, INFINITY));
+  }
+}
+
 TEST(format_int, writes_as_printf_writes_it) {
   for (int32_t v : {0, 1, -1, 9, 10, -10, 99, 100, 999999999, 1000000000, -1000000000,
                     INT32_MAX, INT32_MIN, INT32_MIN + 1, INT32_MAX - 1})
@@ -182,8 +219,14 @@ TEST(output_stream, hands_write_whole_blocks_and_every_byte_on_flush) {
           }
           case 1: {
             double v = std::bit_cast<double>(rng());
-            if (rng() % 2) v = static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(rng())));
-            out->put_fixed6(v);
+            if (rng() % 2) {
+              float f = std::bit_cast<float>(static_cast<uint32_t>(rng()));
+              out->put_float_fixed6(f);
+              v = static_cast<double>(f);
+            } else {
+              // Long texts too: up to 300-odd digits.
+              out->put(max_fixed6_length, [v](char* p) { return format_fixed6(v, p); });
+            }
             std::snprintf(text, sizeof text, "%f", v);
             piece = text;
             break;
@@ -233,7 +276,7 @@ TEST(output_stream, remembers_the_first_write_error) {
       auto out = std::make_unique<output_stream>(fd, block, output_stream::flushing::by_block);
       out->write("12345");
       EXPECT_EQ(out->error(), 0) << c.path << ": nothing was written yet";
-      out->put_fixed6(1.5);
+      out->put_float_fixed6(1.5f);
       out->put_int(-7);
       out->write(std::string(100, 'x').c_str(), 100);
       EXPECT_FALSE(out->flush()) << c.path << ", block " << block;

@@ -1,5 +1,6 @@
 #include "data/number_writer.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -44,23 +45,46 @@ char* write_u64(uint64_t n, int min_digits, char* out) {
   return out + count;
 }
 
-// Writes `n` in decimal. Numbers written are mostly below 1000: those take
-// no loop.
+static_assert(std::endian::native == std::endian::little,
+              "a digit triple is stored as one little-endian word");
+
+// "000" to "999" as four-byte words, the first digit in the lowest byte, so
+// that one load and one store write three digits. The fourth byte is zero.
+constexpr std::array<uint32_t, 1000> make_triples() {
+  std::array<uint32_t, 1000> triples{};
+  for (uint32_t n = 0; n < 1000; ++n)
+    triples[n] = ('0' + n / 100) | ('0' + n / 10 % 10) << 8 | ('0' + n % 10) << 16;
+  return triples;
+}
+
+constexpr std::array<uint32_t, 1000> digit_triples = make_triples();
+
+// Writes the three digits of `n` < 1000, and one scratch byte after them.
+inline void write_triple(uint64_t n, char* out) { std::memcpy(out, &digit_triples[n], 4); }
+
+// Writes `n` < 1000 without leading zeros, and scratch bytes after it.
+inline char* write_leading_triple(uint64_t n, char* out) {
+  int zeros = (n < 10) + (n < 100);
+  uint32_t word = digit_triples[n] >> (8 * zeros);
+  std::memcpy(out, &word, 4);
+  return out + 3 - zeros;
+}
+
+// Writes `n` in decimal, three digits at a time, and scratch bytes after
+// it. Numbers written are mostly below 10^9: those take no loop.
 [[gnu::always_inline]] inline char* write_unsigned(uint64_t n, char* out) {
-  if (n < 10) {
-    *out = static_cast<char>('0' + n);
-    return out + 1;
+  if (n < 1000) return write_leading_triple(n, out);
+  if (n < 1'000'000) {
+    out = write_leading_triple(n / 1000, out);
+  } else if (n < 1'000'000'000) {
+    out = write_leading_triple(n / 1'000'000, out);
+    write_triple(n / 1000 % 1000, out);
+    out += 3;
+  } else {
+    return write_u64(n, 1, out);
   }
-  if (n < 100) {
-    write_pair(n, out);
-    return out + 2;
-  }
-  if (n < 1000) {
-    *out = static_cast<char>('0' + n / 100);
-    write_pair(n % 100, out + 1);
-    return out + 3;
-  }
-  return write_u64(n, 1, out);
+  write_triple(n % 1000, out);
+  return out + 3;
 }
 
 // Writes `n` in decimal, at least `min_digits` digits.
@@ -101,14 +125,8 @@ char* write_big_integer(uint64_t m, int e, char* out) {
   uint64_t fraction = r - whole * 1'000'000;
   out = write_unsigned(whole, out);
   *out = '.';
-  // Two digits at a time off a 32.32 fixed-point fraction: 429497 is 2^32 /
-  // 10^4 rounded up, exact for every fraction below 10^6.
-  uint64_t t = fraction * 429497;
-  write_pair(t >> 32, out + 1);
-  t = (t & 0xffffffff) * 100;
-  write_pair(t >> 32, out + 3);
-  t = (t & 0xffffffff) * 100;
-  write_pair(t >> 32, out + 5);
+  write_triple(fraction / 1000, out + 1);
+  write_triple(fraction % 1000, out + 4);
   return out + 7;
 }
 
@@ -184,6 +202,24 @@ char* format_fixed6(double value, char* out) {
       *out = '-';
       return write_millionths(static_cast<uint64_t>(n), p);
     }
+  }
+  return format_fixed6_slowly(value, out);
+}
+
+// This runs for every value echoed; benchmark it.
+//
+// A float's 24-bit significand times 10^6 = 15625 * 2^6 needs at most 38
+// bits, so y = |value| * 10^6 is exact in double, and rounding y to an
+// integer, ties to even, is exactly what "%f" does to the six decimals. No
+// margin is needed.
+char* format_float_fixed6(float value, char* out) {
+  double magnitude = std::fabs(static_cast<double>(value));
+  if (magnitude < 0x1p32) {  // so y < 2^52: false for infinities and NaN
+    double y = magnitude * 1e6;
+    double n = (y + 0x1p52) - 0x1p52;
+    char* p = out + std::signbit(value);
+    *out = '-';
+    return write_millionths(static_cast<uint64_t>(n), p);
   }
   return format_fixed6_slowly(value, out);
 }

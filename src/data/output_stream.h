@@ -63,9 +63,9 @@ class output_stream {
   void put_int(int32_t value) {
     put(max_int_length, [value](char* out) { return format_int(value, out); });
   }
-  // Appends `value` as "%f".
-  void put_fixed6(double value) {
-    put(max_fixed6_length, [value](char* out) { return format_fixed6(value, out); });
+  // Appends `value`, widened to double, as "%f".
+  void put_float_fixed6(float value) {
+    put(max_fixed6_length, [value](char* out) { return format_float_fixed6(value, out); });
   }
   // Hands every buffered byte to write(); false if any write failed.
   bool flush();

@@ -40,9 +40,9 @@ read_error read_ranges(number_reader& in, output_stream& echo,
       return describe_failure(in, r, "the first bound of feature " + std::to_string(j));
     if (scan_result r = in.read_float(pair.second); r != scan_result::ok)
       return describe_failure(in, r, "the second bound of feature " + std::to_string(j));
-    echo.put_fixed6(pair.first);
+    echo.put_float_fixed6(pair.first);
     echo.write(",   ");
-    echo.put_fixed6(pair.second);
+    echo.put_float_fixed6(pair.second);
     echo.write("\n");
   }
   return {};
