@@ -9,11 +9,6 @@
 
 namespace {
 
-// White space as isspace() has it in the C locale.
-bool is_space(int c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 bool is_hex_letter(int c) {
@@ -47,56 +42,6 @@ void add_mantissa_digit(float_token& t, char c, bool hex, bool after_dot) {
   }
 }
 
-static_assert(std::endian::native == std::endian::little,
-              "the wide scanner reads eight bytes as one little-endian word");
-
-// Bytes the wide scanner may look at from the start of a number: more than
-// the longest number it takes (sign, 16 + 16 digits, point, exponent).
-constexpr ptrdiff_t wide_window = 64;
-
-constexpr uint64_t pow10_u64[] = {1,      10,      100,      1000,      10000,
-                                  100000, 1000000, 10000000, 100000000};
-
-uint64_t load8(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-// How many of the eight bytes in `word`, first byte lowest, are digits
-// before the first byte that is not. A borrow or carry only ever runs from a
-// lower byte to a higher one, so the lowest flagged byte is exact.
-int leading_digits(uint64_t word) {
-  uint64_t not_digit =
-      ((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080;
-  return not_digit == 0 ? 8 : std::countr_zero(not_digit) >> 3;
-}
-
-// The value of the first `n` (1 to 8) digits of `word`: shifted up so that
-// zero bytes stand in front of them, then combined pairwise, then in fours.
-uint64_t digits_value(uint64_t word, int n) {
-  word = (word - 0x3030303030303030) << (8 * (8 - n));
-  word = word * 10 + (word >> 8);
-  return (((word & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-          (((word >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-         32;
-}
-
-// Reads up to 16 digits at `p` into `mantissa` and returns how many. A run
-// of 16 may go on: the caller then finds a digit where it expects the end.
-int read_digit_run(const char*& p, uint64_t& mantissa) {
-  uint64_t word = load8(p);
-  int n = leading_digits(word);
-  if (n > 0) mantissa = mantissa * pow10_u64[n] + digits_value(word, n);
-  p += n;
-  if (n < 8) return n;
-  word = load8(p);
-  int more = leading_digits(word);
-  if (more > 0) mantissa = mantissa * pow10_u64[more] + digits_value(word, more);
-  p += more;
-  return 8 + more;
-}
-
 }  // namespace
 
 number_reader::number_reader(int fd, size_t max_read)
@@ -112,7 +57,7 @@ number_reader::number_reader(std::string_view text)
 std::string_view number_reader::token_text() const {
   if (token_ == nullptr) return {};
   const char* p = token_;
-  while (p < end_ && p - token_ < 64 && !is_space(*p)) ++p;
+  while (p < end_ && p - token_ < 64 && !is_c_space(*p)) ++p;
   return {token_, static_cast<size_t>(p - token_)};
 }
 
@@ -160,14 +105,14 @@ bool number_reader::refill() {
 void number_reader::skip_space() {
   token_ = nullptr;
   // Numbers are mostly apart by one blank.
-  if (end_ - pos_ >= 2 && pos_[0] == ' ' && !is_space(pos_[1])) {
+  if (end_ - pos_ >= 2 && pos_[0] == ' ' && !is_c_space(pos_[1])) {
     ++pos_;
     return;
   }
   for (;;) {
     while (pos_ < end_) {
       char c = *pos_;
-      if (!is_space(c)) return;
+      if (!is_c_space(c)) return;
       if (c == '\n') {
         ++line_;
         line_start_ = offset() + 1;
@@ -206,7 +151,7 @@ bool number_reader::read_short_int(int32_t& value) {
   uint32_t magnitude = 0;
   while (p < end_ && is_digit(*p) && p - digits < 9)
     magnitude = magnitude * 10 + static_cast<uint32_t>(*p++ - '0');
-  if (p == digits || p == end_ || !is_space(*p)) return false;
+  if (p == digits || p == end_ || !is_c_space(*p)) return false;
   value = negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
   pos_ = p;
   return true;
@@ -277,63 +222,10 @@ bool number_reader::read_short_float(float& value) {
     if (p == exponent_digits) return false;
     exponent += exponent_negative ? -written : written;
   }
-  if (p == end || !is_space(*p)) return false;
+  if (p == end || !is_c_space(*p)) return false;
   if (!convert_short_decimal(negative, mantissa, exponent, value)) return false;
   pos_ = p;
   return true;
-}
-
-// The common case with plenty of bytes buffered, eight digits at a time:
-// what read_short_float takes, without a bound check per byte. Consumes
-// nothing when it returns false.
-[[gnu::always_inline]] inline bool number_reader::read_wide_float(float& value) {
-  const char* p = pos_;
-  bool negative = *p == '-';
-  p += *p == '-' || *p == '+';
-  // Integer parts are mostly short: a byte at a time is cheaper there.
-  uint64_t mantissa = 0;
-  const char* digits = p;
-  const char* limit = p + 20;
-  for (unsigned d; p < limit && (d = static_cast<unsigned char>(*p) - '0') < 10; ++p)
-    mantissa = mantissa * 10 + d;
-  int count = static_cast<int>(p - digits);
-  int64_t exponent = 0;
-  if (*p == '.') {
-    ++p;
-    int fraction = read_digit_run(p, mantissa);
-    count += fraction;
-    exponent = -fraction;
-  }
-  // Up to 19 digits cannot overflow the mantissa.
-  if (count == 0 || count > 19) return false;
-  if (lower(*p) == 'e') {
-    ++p;
-    bool exponent_negative = *p == '-';
-    p += *p == '-' || *p == '+';
-    const char* exponent_digits = p;
-    int written = 0;
-    while (is_digit(*p) && p - exponent_digits < 4) written = written * 10 + (*p++ - '0');
-    if (p == exponent_digits) return false;
-    exponent += exponent_negative ? -written : written;
-  }
-  if (!is_space(*p) || !convert_short_decimal(negative, mantissa, exponent, value))
-    return false;
-  pos_ = p;
-  return true;
-}
-
-// This runs for every value of a run; benchmark it.
-scan_result number_reader::read_float(float& value) {
-  if (end_ - pos_ > wide_window) {
-    // Values are mostly apart by one blank.
-    const char* p = pos_ + (*pos_ == ' ');
-    if (!is_space(*p)) {
-      pos_ = p;
-      begin_token();
-      if (read_wide_float(value)) return scan_result::ok;
-    }
-  }
-  return read_float_generally(value);
 }
 
 // Everything the wide scanner leaves: line breaks and other white space, the

@@ -18,7 +18,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "data/digit_words.h"
 #include "data/float_convert.h"
+
+// White space as isspace() has it in the C locale.
+inline bool is_c_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // How one read of a number ended.
 enum class scan_result {
@@ -46,7 +50,7 @@ class number_reader {
 
   // Reads an integer as "%d" does.
   scan_result read_int(int32_t& value);
-  // Reads a real as "%f" does.
+  // Reads a real as "%f" does. Inline: it runs for every value of a run.
   scan_result read_float(float& value);
 
   // Line and column, counting bytes from 1, where the last number tried
@@ -66,6 +70,10 @@ class number_reader {
   int64_t token_offset() const {
     return token_ != nullptr ? base_ + (token_ - begin_) : token_offset_;
   }
+
+  // Bytes the wide scanner may look at from the start of a number: more
+  // than the longest number it takes (sign, 8 + 16 digits, point, exponent).
+  static constexpr ptrdiff_t wide_window = 64;
 
   bool read_short_int(int32_t& value);
   bool read_short_float(float& value);
@@ -97,5 +105,65 @@ class number_reader {
   float_token scratch_;
   char storage_[buffer_size];
 };
+
+// The common case with plenty of bytes buffered, a word at a time and with
+// no bound check per byte: a sign, up to seven integer digits, an optional
+// point, at most 19 digits in all, an optional exponent of at most four
+// digits, then white space, whose value the short decimal route converts
+// exactly. Consumes nothing when it returns false.
+[[gnu::always_inline]] inline bool number_reader::read_wide_float(float& value) {
+  const char* p = pos_;
+  bool negative = *p == '-';
+  p += *p == '-' || *p == '+';
+  uint64_t word = load_digit_word(p);
+  int whole = leading_digits(word);
+  if (whole == 8) return false;  // a long integer part: the general scanner's
+  uint64_t mantissa;
+  int count;
+  int64_t exponent = 0;
+  if (p[whole] == '.') {
+    // The digits on both sides of the point as one word, the point left out.
+    word = first_bytes(word, whole) | load_digit_word(p + whole + 1) << (8 * whole);
+    count = leading_digits(word);
+    if (count == 0) return false;
+    mantissa = digits_value(word, count);
+    p += count + 1;
+    if (count == 8) count += add_digit_run(p, mantissa);
+    exponent = whole - count;
+    // Up to 19 digits cannot overflow the mantissa.
+    if (count > 19) return false;
+  } else {
+    if (whole == 0) return false;
+    mantissa = digits_value(word, whole);
+    p += whole;
+  }
+  if ((*p | 0x20) == 'e') {
+    ++p;
+    bool exponent_negative = *p == '-';
+    p += *p == '-' || *p == '+';
+    const char* exponent_digits = p;
+    int written = 0;
+    for (unsigned d; (d = static_cast<unsigned char>(*p) - '0') < 10 && p - exponent_digits < 4; ++p)
+      written = written * 10 + static_cast<int>(d);
+    if (p == exponent_digits) return false;
+    exponent += exponent_negative ? -written : written;
+  }
+  if (!is_c_space(*p) || !convert_short_decimal(negative, mantissa, exponent, value))
+    return false;
+  pos_ = p;
+  return true;
+}
+
+inline scan_result number_reader::read_float(float& value) {
+  if (end_ - pos_ > wide_window) {
+    // Values are mostly apart by one blank.
+    const char* p = pos_ + (*pos_ == ' ');
+    if (!is_c_space(*p)) {
+      pos_ = token_ = p;
+      if (read_wide_float(value)) return scan_result::ok;
+    }
+  }
+  return read_float_generally(value);
+}
 
 #endif  // DENSESCALE_DATA_NUMBER_READER_H_

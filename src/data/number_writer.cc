@@ -64,7 +64,11 @@ inline void write_triple(uint64_t n, char* out) { std::memcpy(out, &digit_triple
 
 // Writes `n` < 1000 without leading zeros, and scratch bytes after it.
 inline char* write_leading_triple(uint64_t n, char* out) {
-  int zeros = (n < 10) + (n < 100);
+  if (n < 10) {
+    *out = static_cast<char>('0' + n);
+    return out + 1;
+  }
+  int zeros = n < 100;
   uint32_t word = digit_triples[n] >> (8 * zeros);
   std::memcpy(out, &word, 4);
   return out + 3 - zeros;
@@ -121,9 +125,15 @@ char* write_big_integer(uint64_t m, int e, char* out) {
 
 // Writes `r` / 10^6 with six decimals.
 [[gnu::always_inline]] inline char* write_millionths(uint64_t r, char* out) {
-  uint64_t whole = r / 1'000'000;
-  uint64_t fraction = r - whole * 1'000'000;
-  out = write_unsigned(whole, out);
+  uint32_t fraction;
+  if (r < 1'000'000) {  // most scaled values: no division for the whole part
+    *out++ = '0';
+    fraction = static_cast<uint32_t>(r);
+  } else {
+    uint64_t whole = r / 1'000'000;
+    fraction = static_cast<uint32_t>(r - whole * 1'000'000);
+    out = write_unsigned(whole, out);
+  }
   *out = '.';
   write_triple(fraction / 1000, out + 1);
   write_triple(fraction % 1000, out + 4);
