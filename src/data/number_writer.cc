@@ -25,8 +25,9 @@ inline int count_digits(uint64_t n) {
   return count + (n >= 10);
 }
 
-// Writes `n` in decimal, at least `min_digits` digits, two at a time from
-// the right.
+}  // namespace
+
+// Two digits at a time from the right.
 char* write_u64(uint64_t n, int min_digits, char* out) {
   int count = count_digits(n);
   if (count < min_digits) count = min_digits;
@@ -45,51 +46,7 @@ char* write_u64(uint64_t n, int min_digits, char* out) {
   return out + count;
 }
 
-static_assert(std::endian::native == std::endian::little,
-              "a digit triple is stored as one little-endian word");
-
-// "000" to "999" as four-byte words, the first digit in the lowest byte, so
-// that one load and one store write three digits. The fourth byte is zero.
-constexpr std::array<uint32_t, 1000> make_triples() {
-  std::array<uint32_t, 1000> triples{};
-  for (uint32_t n = 0; n < 1000; ++n)
-    triples[n] = ('0' + n / 100) | ('0' + n / 10 % 10) << 8 | ('0' + n % 10) << 16;
-  return triples;
-}
-
-constexpr std::array<uint32_t, 1000> digit_triples = make_triples();
-
-// Writes the three digits of `n` < 1000, and one scratch byte after them.
-inline void write_triple(uint64_t n, char* out) { std::memcpy(out, &digit_triples[n], 4); }
-
-// Writes `n` < 1000 without leading zeros, and scratch bytes after it.
-inline char* write_leading_triple(uint64_t n, char* out) {
-  if (n < 10) {
-    *out = static_cast<char>('0' + n);
-    return out + 1;
-  }
-  int zeros = n < 100;
-  uint32_t word = digit_triples[n] >> (8 * zeros);
-  std::memcpy(out, &word, 4);
-  return out + 3 - zeros;
-}
-
-// Writes `n` in decimal, three digits at a time, and scratch bytes after
-// it. Numbers written are mostly below 10^9: those take no loop.
-[[gnu::always_inline]] inline char* write_unsigned(uint64_t n, char* out) {
-  if (n < 1000) return write_leading_triple(n, out);
-  if (n < 1'000'000) {
-    out = write_leading_triple(n / 1000, out);
-  } else if (n < 1'000'000'000) {
-    out = write_leading_triple(n / 1'000'000, out);
-    write_triple(n / 1000 % 1000, out);
-    out += 3;
-  } else {
-    return write_u64(n, 1, out);
-  }
-  write_triple(n % 1000, out);
-  return out + 3;
-}
+namespace {
 
 // Writes `n` in decimal, at least `min_digits` digits.
 char* write_digits(uint128 n, int min_digits, char* out) {
@@ -123,27 +80,11 @@ char* write_big_integer(uint64_t m, int e, char* out) {
   return out;
 }
 
-// Writes `r` / 10^6 with six decimals.
-[[gnu::always_inline]] inline char* write_millionths(uint64_t r, char* out) {
-  uint32_t fraction;
-  if (r < 1'000'000) {  // most scaled values: no division for the whole part
-    *out++ = '0';
-    fraction = static_cast<uint32_t>(r);
-  } else {
-    uint64_t whole = r / 1'000'000;
-    fraction = static_cast<uint32_t>(r - whole * 1'000'000);
-    out = write_unsigned(whole, out);
-  }
-  *out = '.';
-  write_triple(fraction / 1000, out + 1);
-  write_triple(fraction % 1000, out + 4);
-  return out + 7;
-}
+}  // namespace
 
-// Everything the double route of format_fixed6 leaves: values of 2^32 and
-// more, values too near a half-millionth to round in double, infinities and
-// NaN. Kept out of line so that the usual case pays for none of its
-// registers.
+// Everything the usual routes leave comes here: values of 2^32 and more,
+// values too near a half-millionth to round in double, infinities and NaN.
+// Kept out of line so that the usual case pays for none of its registers.
 [[gnu::noinline]] char* format_fixed6_slowly(double value, char* out) {
   uint64_t bits = std::bit_cast<uint64_t>(value);
   if (bits >> 63) *out++ = '-';
@@ -184,8 +125,6 @@ char* write_big_integer(uint64_t m, int e, char* out) {
   return write_millionths(static_cast<uint64_t>(rounded), out);
 }
 
-}  // namespace
-
 char* format_int(int32_t value, char* out) {
   int64_t v = value;
   if (v < 0) {
@@ -193,43 +132,4 @@ char* format_int(int32_t value, char* out) {
     v = -v;
   }
   return write_unsigned(static_cast<uint64_t>(v), out);
-}
-
-// This runs twice for every value of a run; benchmark it.
-//
-// The usual case rounds in double: y = |value| * 10^6 is within y * 2^-53
-// of the exact product, and n = y rounded to an integer. When y is clearly
-// nearer n than one half, allowing for that error (and one unit of the
-// bound itself), the exact product rounds to n too. Values near a half, and
-// all others, take the exact route.
-char* format_fixed6(double value, char* out) {
-  double magnitude = std::fabs(value);
-  if (magnitude < 0x1p32) {  // so y < 2^52: false for infinities and NaN
-    double y = magnitude * 1e6;
-    double n = (y + 0x1p52) - 0x1p52;  // to the nearest integer, ties to even
-    if (std::fabs(y - n) < 0.5 - y * 0x1p-51) {
-      char* p = out + std::signbit(value);
-      *out = '-';
-      return write_millionths(static_cast<uint64_t>(n), p);
-    }
-  }
-  return format_fixed6_slowly(value, out);
-}
-
-// This runs for every value echoed; benchmark it.
-//
-// A float's 24-bit significand times 10^6 = 15625 * 2^6 needs at most 38
-// bits, so y = |value| * 10^6 is exact in double, and rounding y to an
-// integer, ties to even, is exactly what "%f" does to the six decimals. No
-// margin is needed.
-char* format_float_fixed6(float value, char* out) {
-  double magnitude = std::fabs(static_cast<double>(value));
-  if (magnitude < 0x1p32) {  // so y < 2^52: false for infinities and NaN
-    double y = magnitude * 1e6;
-    double n = (y + 0x1p52) - 0x1p52;
-    char* p = out + std::signbit(value);
-    *out = '-';
-    return write_millionths(static_cast<uint64_t>(n), p);
-  }
-  return format_fixed6_slowly(value, out);
 }

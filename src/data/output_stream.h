@@ -65,7 +65,7 @@ class output_stream {
   }
   // Appends `value`, widened to double, as "%f".
   void put_float_fixed6(float value) {
-    put(max_fixed6_length, [value](char* out) { return format_float_fixed6(value, out); });
+    put(max_float_fixed6_length, [value](char* out) { return format_float_fixed6(value, out); });
   }
   // Hands every buffered byte to write(); false if any write failed.
   bool flush();

@@ -28,7 +28,7 @@ read_error read_samples(number_reader& in, output_stream& echo,
       float& value = tables.values[j][i];
       if (scan_result r = in.read_float(value); r != scan_result::ok)
         return describe_failure(in, r, value_name(j, i));
-      echo.put(max_fixed6_length + 2, [value](char* out) {
+      echo.put(max_float_fixed6_length + 2, [value](char* out) {
         out = format_float_fixed6(value, out);
         std::memcpy(out, "  ", 2);
         return out + 2;

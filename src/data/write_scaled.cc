@@ -33,7 +33,7 @@ constexpr auto make_prefixes() {
 constexpr auto item_prefixes = make_prefixes();
 
 // Writes "  j:value  ".
-char* format_item(int32_t j, double value, char* out) {
+[[gnu::always_inline]] inline char* format_item(int32_t j, double value, char* out) {
   const item_prefix& prefix = item_prefixes[static_cast<size_t>(j)];
   std::memcpy(out, prefix.text, sizeof prefix.text);  // room enough: see max_item_length
   out = format_fixed6(value, out + prefix.length);
