@@ -30,9 +30,22 @@ int failures() {
   return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
 }
 
+// Bytes past the room a writer may use, which it must leave alone.
+constexpr size_t guard_bytes = 16;
+constexpr char guard = 0x7f;
+
+// True if no byte of `text` from `room` on was written.
+bool guard_intact(const char* text, size_t room) {
+  for (size_t i = room; i < room + guard_bytes; ++i)
+    if (text[i] != guard) return false;
+  return true;
+}
+
 std::string fixed6(double value) {
-  char text[max_fixed6_length + 1];
+  char text[max_fixed6_length + guard_bytes];
+  std::memset(text, guard, sizeof text);
   char* end = format_fixed6(value, text);
+  EXPECT_TRUE(guard_intact(text, max_fixed6_length)) << "format_fixed6 wrote past its room";
   return std::string(text, static_cast<size_t>(end - text));
 }
 
@@ -56,8 +69,11 @@ void expect_fixed6_like_printf(double value) {
 
 // Checks format_float_fixed6 against "%f" of the widened float.
 void expect_float_fixed6_like_printf(float value) {
-  char text[max_fixed6_length + 1];
+  char text[max_float_fixed6_length + guard_bytes];
+  std::memset(text, guard, sizeof text);
   std::string got(text, format_float_fixed6(value, text));
+  EXPECT_TRUE(guard_intact(text, max_float_fixed6_length))
+      << "format_float_fixed6 of " << value << " wrote past its room";
   std::string want = libc_fixed6(static_cast<double>(value));
   if (got != want) {
     char hex[64];
@@ -69,8 +85,10 @@ void expect_float_fixed6_like_printf(float value) {
 }
 
 void expect_int_like_printf(int32_t value) {
-  char text[max_int_length + 1];
+  char text[max_int_length + guard_bytes];
+  std::memset(text, guard, sizeof text);
   char* end = format_int(value, text);
+  EXPECT_TRUE(guard_intact(text, max_int_length)) << value << ": wrote past its room";
   char want[32];
   std::snprintf(want, sizeof want, "%d", value);
   EXPECT_LE(static_cast<size_t>(end - text), max_int_length) << value;
