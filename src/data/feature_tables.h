@@ -54,6 +54,19 @@ read_error read_samples(number_reader& in, output_stream& echo,
 // done in double. Equal bounds give an infinity, or NaN for v == first.
 double scale_value(float v, float first, float second);
 
+// The terms of scale_value that depend on the bounds alone, worked out once
+// for a feature.
+struct scaling_line {
+  double half_sum;         // half the sum of the bounds
+  double half_difference;  // half the second bound less the first
+};
+
+// The terms of scale_value for these bounds.
+scaling_line line_through(float first, float second);
+
+// scale_value(v, first, second), bit for bit, from line_through(first, second).
+double scale_on(const scaling_line& line, float v);
+
 // Writes every sample in indexed form: "%d  " for the label, "  %d:%f  " for
 // each feature number and scaled value, "\n" at the end of the line. Write
 // failures are kept by `out`.

@@ -91,6 +91,15 @@ inline char* write_unsigned(uint64_t n, char* out) {
   return out + 3;
 }
 
+// `r` / 10^6, for any `r`, by a multiply: in code it deems cold the
+// compiler may pick a slow divide instruction. The factor is 2^82 / 10^6
+// rounded up, 175296 / 10^6 too big, and r * 175296 < 2^82, so the error
+// never reaches the next integer.
+inline uint64_t millions(uint64_t r) {
+  __extension__ typedef unsigned __int128 uint128;
+  return static_cast<uint64_t>((static_cast<uint128>(r) * 0x431bde82d7b634dbu) >> 82);
+}
+
 // Writes `r` / 10^6 with six decimals, and one scratch byte after them.
 inline char* write_millionths(uint64_t r, char* out) {
   uint32_t fraction;
@@ -98,7 +107,7 @@ inline char* write_millionths(uint64_t r, char* out) {
     *out++ = '0';
     fraction = static_cast<uint32_t>(r);
   } else {
-    uint64_t whole = r / 1'000'000;
+    uint64_t whole = millions(r);
     fraction = static_cast<uint32_t>(r - whole * 1'000'000);
     out = write_unsigned(whole, out);
   }
@@ -115,13 +124,15 @@ inline char* write_millionths(uint64_t r, char* out) {
 // all others, take the exact route.
 inline char* format_fixed6(double value, char* out) {
   double magnitude = std::fabs(value);
-  if (magnitude < 0x1p32) {  // so y < 2^52: false for infinities and NaN
+  // Then y < 2^52, which converts through a signed integer, the cheaper
+  // conversion. False for infinities and NaN.
+  if (magnitude < 0x1p32) {
     double y = magnitude * 1e6;
     double n = (y + 0x1p52) - 0x1p52;  // to the nearest integer, ties to even
     if (std::fabs(y - n) < 0.5 - y * 0x1p-51) {
       char* p = out + std::signbit(value);
       *out = '-';
-      return write_millionths(static_cast<uint64_t>(n), p);
+      return write_millionths(static_cast<uint64_t>(static_cast<int64_t>(n)), p);
     }
   }
   return format_fixed6_slowly(value, out);
@@ -133,12 +144,12 @@ inline char* format_fixed6(double value, char* out) {
 // margin is needed.
 inline char* format_float_fixed6(float value, char* out) {
   double magnitude = std::fabs(static_cast<double>(value));
-  if (magnitude < 0x1p32) {  // so y < 2^52: false for infinities and NaN
+  if (magnitude < 0x1p32) {  // as in format_fixed6
     double y = magnitude * 1e6;
     double n = (y + 0x1p52) - 0x1p52;
     char* p = out + std::signbit(value);
     *out = '-';
-    return write_millionths(static_cast<uint64_t>(n), p);
+    return write_millionths(static_cast<uint64_t>(static_cast<int64_t>(n)), p);
   }
   return format_fixed6_slowly(value, out);
 }

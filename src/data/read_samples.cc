@@ -19,12 +19,14 @@ std::string value_name(int32_t j, int32_t i) {
 // This reads and echoes every number of the run; benchmark it.
 read_error read_samples(number_reader& in, output_stream& echo,
                         feature_tables& tables) {
-  for (int32_t i = 1; i <= tables.SIZE; ++i) {
+  const int32_t samples = tables.SIZE;
+  const int32_t features = tables.nfeatures;
+  for (int32_t i = 1; i <= samples; ++i) {
     if (scan_result r = in.read_int(tables.labels[i]); r != scan_result::ok)
       return describe_failure(in, r, "the label of sample " + std::to_string(i));
     echo.put_int(tables.labels[i]);
     echo.write(" ");
-    for (int32_t j = 0; j < tables.nfeatures; ++j) {
+    for (int32_t j = 0; j < features; ++j) {
       float& value = tables.values[j][i];
       if (scan_result r = in.read_float(value); r != scan_result::ok)
         return describe_failure(in, r, value_name(j, i));

@@ -45,12 +45,16 @@ constexpr auto item_prefixes = make_prefixes();
 
 // This writes every value of the run; benchmark it.
 void write_scaled(output_stream& out, const feature_tables& tables) {
-  for (int32_t i = 1; i <= tables.SIZE; ++i) {
+  const int32_t samples = tables.SIZE;
+  const int32_t features = tables.nfeatures;
+  std::array<scaling_line, max_features> lines;
+  for (int32_t j = 0; j < features; ++j)
+    lines[j] = line_through(tables.ranges[j].first, tables.ranges[j].second);
+  for (int32_t i = 1; i <= samples; ++i) {
     out.put_int(tables.labels[i]);
     out.write("  ");
-    for (int32_t j = 0; j < tables.nfeatures; ++j) {
-      const bound_pair& pair = tables.ranges[j];
-      double scaled = scale_value(tables.values[j][i], pair.first, pair.second);
+    for (int32_t j = 0; j < features; ++j) {
+      double scaled = scale_on(lines[j], tables.values[j][i]);
       out.put(max_item_length, [j, scaled](char* p) { return format_item(j, scaled, p); });
     }
     out.write("\n");
