@@ -25,27 +25,32 @@ struct float_token {
   char digits[max_token_digits];  // ASCII, not terminated
 };
 
-// Powers of ten exact in double precision.
-inline constexpr double exact_pow10[] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// The doubles nearest to 10^-22 through 10^22, exact from 10^0 on.
+inline constexpr double nearest_pow10[] = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+    1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+    1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
 
 // Sets `out` to the float nearest to (-1)^negative * mantissa * 10^exponent
 // when a cheap route gives it exactly; returns false when it cannot tell.
 //
-// An integer below 2^53 times an exact power of ten is rounded once, to
-// double; rounding that double to float is the same as rounding the exact
-// value unless the double lies exactly halfway between two floats. Those
-// few go to the slow path. Inline: it runs for every value read.
+// An integer below 2^53 times the nearest double to 10^exponent, rounded to
+// double, is within two units in the last place of the exact value: half a
+// unit from the factor, half from the product, each unit counted in the
+// product's binade at most twice. Rounding that double to float is the same
+// as rounding the exact value unless a point halfway between two floats lies
+// within those two units. Those few go to the slow path. One multiply, not
+// a divide: this is on the path of every value read. Inline: it runs for
+// every value read.
 inline bool convert_short_decimal(bool negative, uint64_t mantissa, int64_t exponent,
                                   float& out) {
   if (mantissa >= (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
-  double m = static_cast<double>(mantissa);
-  double r = exponent >= 0 ? m * exact_pow10[exponent] : m / exact_pow10[-exponent];
+  double r = static_cast<double>(mantissa) * nearest_pow10[exponent + 22];
   // Doubles have 29 more fraction bits than floats; a halfway double has
   // exactly the top one of those set.
   uint64_t low = std::bit_cast<uint64_t>(r) & ((uint64_t{1} << 29) - 1);
-  if (low == (uint64_t{1} << 28)) return false;
+  if (low - ((uint64_t{1} << 28) - 2) <= 4) return false;
   float f = static_cast<float>(r);
   out = negative ? -f : f;
   return true;
