@@ -160,7 +160,7 @@ echo "densescale against the yardstick, $(date -u '+%Y-%m-%d %H:%M UTC')"
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 compiler_version=$("$compiler" --version 2>/dev/null | head -n 1) || true
 echo "machine: ${cpu:-unknown CPU}, $(nproc) CPUs, $(uname -sr); build: $build_type, ${compiler_version:-$compiler}"
-echo "wall time: median of $runs paired, alternating runs; peak RSS: median of $rss_runs runs"
+echo "wall time: median of $runs paired, alternating runs, each followed off the clock by sync(); peak RSS: median of $rss_runs runs"
 echo
 echo "| measure | yardstick | densescale | ratio | target | met? |"
 echo "|---|---|---|---|---|---|"

@@ -7,8 +7,11 @@
 // times. Each run's standard output goes to /dev/null; standard error is
 // left as it is. The clock runs from just before the process is spawned to
 // just after it has been reaped, so it holds exec, the dynamic loader and
-// the exit. Any run that does not exit with status 0 ends the timing with
-// status 1. Prints "MEDIAN_A MEDIAN_B" on one line.
+// the exit. After each run, off the clock, sync() writes back whatever the
+// run left dirty: otherwise the writeback of one command's output file, and
+// the journal commit behind it, land in the time of the command after it.
+// Any run that does not exit with status 0 ends the timing with status 1.
+// Prints "MEDIAN_A MEDIAN_B" on one line.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -50,6 +53,7 @@ int64_t timed_run(const std::vector<char*>& argv) {
     }
   }
   const auto stop = std::chrono::steady_clock::now();
+  ::sync();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "paired_timer: %s did not exit with status 0\n", argv[0]);
     return -1;
