@@ -1,7 +1,8 @@
 // Scanning ASCII decimal digits eight at a time, as one 64-bit word.
 //
 // A word is eight bytes loaded from memory in order, the first byte lowest.
-// Every function here is exact for any byte values, not only for digits.
+// Every function here is exact for any byte values, not only for digits,
+// and always inline: they run several times for every value read.
 #ifndef DENSESCALE_DATA_DIGIT_WORDS_H_
 #define DENSESCALE_DATA_DIGIT_WORDS_H_
 
@@ -17,7 +18,7 @@ inline constexpr uint64_t digit_word_pow10[] = {1,      10,      100,      1000,
                                                 100000, 1000000, 10000000, 100000000};
 
 // The eight bytes at `p`.
-inline uint64_t load_digit_word(const char* p) {
+[[gnu::always_inline]] inline uint64_t load_digit_word(const char* p) {
   uint64_t word;
   std::memcpy(&word, p, sizeof word);
   return word;
@@ -26,7 +27,7 @@ inline uint64_t load_digit_word(const char* p) {
 // How many of the bytes of `word`, from the first, are digits before the
 // first byte that is not. A borrow or carry only ever runs from a lower byte
 // to a higher one, so the lowest flagged byte is exact.
-inline int leading_digits(uint64_t word) {
+[[gnu::always_inline]] inline int leading_digits(uint64_t word) {
   uint64_t not_digit =
       ((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080;
   return not_digit == 0 ? 8 : std::countr_zero(not_digit) >> 3;
@@ -35,7 +36,7 @@ inline int leading_digits(uint64_t word) {
 // The value of the first `n` (1 to 8) bytes of `word`, all digits: shifted
 // up so that zero bytes stand in front of them, then combined pairwise, then
 // in fours.
-inline uint64_t digits_value(uint64_t word, int n) {
+[[gnu::always_inline]] inline uint64_t digits_value(uint64_t word, int n) {
   word = (word - 0x3030303030303030) << (8 * (8 - n));
   word = word * 10 + (word >> 8);
   return (((word & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
@@ -44,14 +45,14 @@ inline uint64_t digits_value(uint64_t word, int n) {
 }
 
 // The first `n` (0 to 7) bytes of `word`, the others zero.
-inline uint64_t first_bytes(uint64_t word, int n) {
+[[gnu::always_inline]] inline uint64_t first_bytes(uint64_t word, int n) {
   return word & ((uint64_t{1} << (8 * n)) - 1);
 }
 
 // Adds up to 16 digits at `p` to `mantissa`, advances `p` past them and
 // returns how many. A run of 16 may go on: the caller then finds a digit
 // where it expects the end.
-inline int add_digit_run(const char*& p, uint64_t& mantissa) {
+[[gnu::always_inline]] inline int add_digit_run(const char*& p, uint64_t& mantissa) {
   uint64_t word = load_digit_word(p);
   int n = leading_digits(word);
   if (n > 0) mantissa = mantissa * digit_word_pow10[n] + digits_value(word, n);

@@ -41,10 +41,9 @@ inline constexpr double nearest_pow10[] = {
 // product's binade at most twice. Rounding that double to float is the same
 // as rounding the exact value unless a point halfway between two floats lies
 // within those two units. Those few go to the slow path. One multiply, not
-// a divide: this is on the path of every value read. Inline: it runs for
-// every value read.
-inline bool convert_short_decimal(bool negative, uint64_t mantissa, int64_t exponent,
-                                  float& out) {
+// a divide, and inline: this is on the path of every value read.
+[[gnu::always_inline]] inline bool convert_short_decimal(bool negative, uint64_t mantissa,
+                                                         int64_t exponent, float& out) {
   if (mantissa >= (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
   double r = static_cast<double>(mantissa) * nearest_pow10[exponent + 22];
   // Doubles have 29 more fraction bits than floats; a halfway double has

@@ -154,14 +154,12 @@ class number_reader {
   return true;
 }
 
-inline scan_result number_reader::read_float(float& value) {
+[[gnu::always_inline]] inline scan_result number_reader::read_float(float& value) {
   if (end_ - pos_ > wide_window) {
-    // Values are mostly apart by one blank.
-    const char* p = pos_ + (*pos_ == ' ');
-    if (!is_c_space(*p)) {
-      pos_ = token_ = p;
-      if (read_wide_float(value)) return scan_result::ok;
-    }
+    // Values are mostly apart by one blank. Any other white space here fails
+    // the wide scanner, which then consumes nothing.
+    pos_ = token_ = pos_ + (*pos_ == ' ');
+    if (read_wide_float(value)) return scan_result::ok;
   }
   return read_float_generally(value);
 }

@@ -122,7 +122,7 @@ inline char* write_millionths(uint64_t r, char* out) {
 // nearer n than one half, allowing for that error (and one unit of the
 // bound itself), the exact product rounds to n too. Values near a half, and
 // all others, take the exact route.
-inline char* format_fixed6(double value, char* out) {
+[[gnu::always_inline]] inline char* format_fixed6(double value, char* out) {
   double magnitude = std::fabs(value);
   // Then y < 2^52, which converts through a signed integer, the cheaper
   // conversion. False for infinities and NaN.
@@ -142,7 +142,7 @@ inline char* format_fixed6(double value, char* out) {
 // bits, so y = |value| * 10^6 is exact in double, and rounding y to an
 // integer, ties to even, is exactly what "%f" does to the six decimals. No
 // margin is needed.
-inline char* format_float_fixed6(float value, char* out) {
+[[gnu::always_inline]] inline char* format_float_fixed6(float value, char* out) {
   double magnitude = std::fabs(static_cast<double>(value));
   if (magnitude < 0x1p32) {  // as in format_fixed6
     double y = magnitude * 1e6;

@@ -43,8 +43,9 @@ constexpr auto item_prefixes = make_prefixes();
 
 }  // namespace
 
-// This writes every value of the run; benchmark it.
-void write_scaled(output_stream& out, const feature_tables& tables) {
+// This writes every value of the run; benchmark it. Kept out of run(): a
+// function of its own gets the inliner's whole budget for its loop.
+[[gnu::noinline]] void write_scaled(output_stream& out, const feature_tables& tables) {
   const int32_t samples = tables.SIZE;
   const int32_t features = tables.nfeatures;
   std::array<scaling_line, max_features> lines;
