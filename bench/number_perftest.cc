@@ -1,7 +1,7 @@
 // Microbenchmarks of the number layer against the C library on the same
 // values: reading reals and integers (number_reader against sscanf and
-// strtof/strtol) and writing them (format_fixed6 and format_int against
-// snprintf). The reals are drawn with the benchmark inputs' mix of forms.
+// strtof/strtol) and writing them (format_fixed6, format_float_fixed6 and
+// format_int against snprintf). The reals are drawn with the benchmark inputs' mix of forms.
 //
 //   number_perftest [--benchmark_filter=REGEX]
 //
@@ -192,6 +192,33 @@ void write_fixed6_format(benchmark::State& state) {
   count(state, values.size(), 0);
 }
 BENCHMARK(write_fixed6_format)->Arg(0)->Arg(1);
+
+// The echo's own route: the values read, written as floats.
+void write_float_fixed6_format(benchmark::State& state) {
+  const std::vector<float>& values = reals().values;
+  for (float v : values) {
+    char ours[max_float_fixed6_length + 1];
+    char theirs[max_fixed6_length + 1];
+    *format_float_fixed6(v, ours) = '\0';
+    std::snprintf(theirs, sizeof theirs, "%f", static_cast<double>(v));
+    if (std::strcmp(ours, theirs) != 0) {
+      state.SkipWithError(("format_float_fixed6 wrote " + std::string(ours) + ", snprintf " + theirs).c_str());
+      return;
+    }
+  }
+  static char area[write_area];
+  for (auto _ : state) {
+    char* p = area;
+    for (float v : values) {
+      if (p > area + write_area - max_float_fixed6_length) p = area;
+      p = format_float_fixed6(v, p);
+    }
+    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
+  }
+  count(state, values.size(), 0);
+}
+BENCHMARK(write_float_fixed6_format);
 
 void write_fixed6_snprintf(benchmark::State& state) {
   const std::vector<double>& values = doubles(state.range(0));
