@@ -93,8 +93,8 @@ inline char* write_unsigned(uint64_t n, char* out) {
 
 // `r` / 10^6, for any `r`, by a multiply: in code it deems cold the
 // compiler may pick a slow divide instruction. The factor is 2^82 / 10^6
-// rounded up, 175296 / 10^6 too big, and r * 175296 < 2^82, so the error
-// never reaches the next integer.
+// rounded up; it times 10^6 exceeds 2^82 by 175296, and r * 175296 < 2^82
+// for every 64-bit r, so the error never reaches the next integer.
 inline uint64_t millions(uint64_t r) {
   __extension__ typedef unsigned __int128 uint128;
   return static_cast<uint64_t>((static_cast<uint128>(r) * 0x431bde82d7b634dbu) >> 82);
