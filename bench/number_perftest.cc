@@ -166,57 +166,45 @@ const char* doubles_name(int64_t set) { return set == 0 ? "echoed" : "scaled"; }
 // Room for many values, so writes land one after another as in a stream.
 constexpr size_t write_area = 64 * 1024;
 
-void write_fixed6_format(benchmark::State& state) {
-  const std::vector<double>& values = doubles(state.range(0));
-  state.SetLabel(doubles_name(state.range(0)));
-  for (double v : values) {
+// Checks that `format(value, out)`, which needs `room` bytes, writes what
+// snprintf("%f") writes for every value, then times it writing them all.
+template <typename Value, typename Format>
+void time_fixed6(benchmark::State& state, const std::vector<Value>& values, size_t room,
+                 const char* name, Format format) {
+  for (Value v : values) {
     char ours[max_fixed6_length + 1];
     char theirs[max_fixed6_length + 1];
-    *format_fixed6(v, ours) = '\0';
-    std::snprintf(theirs, sizeof theirs, "%f", v);
+    *format(v, ours) = '\0';
+    std::snprintf(theirs, sizeof theirs, "%f", static_cast<double>(v));
     if (std::strcmp(ours, theirs) != 0) {
-      state.SkipWithError(("format_fixed6 wrote " + std::string(ours) + ", snprintf " + theirs).c_str());
+      state.SkipWithError((std::string(name) + " wrote " + ours + ", snprintf " + theirs).c_str());
       return;
     }
   }
   static char area[write_area];
   for (auto _ : state) {
     char* p = area;
-    for (double v : values) {
-      if (p > area + write_area - max_fixed6_length) p = area;
-      p = format_fixed6(v, p);
+    for (Value v : values) {
+      if (p > area + write_area - room) p = area;
+      p = format(v, p);
     }
     benchmark::DoNotOptimize(p);
     benchmark::ClobberMemory();
   }
   count(state, values.size(), 0);
 }
+
+void write_fixed6_format(benchmark::State& state) {
+  state.SetLabel(doubles_name(state.range(0)));
+  time_fixed6(state, doubles(state.range(0)), max_fixed6_length, "format_fixed6",
+              [](double v, char* out) { return format_fixed6(v, out); });
+}
 BENCHMARK(write_fixed6_format)->Arg(0)->Arg(1);
 
 // The echo's own route: the values read, written as floats.
 void write_float_fixed6_format(benchmark::State& state) {
-  const std::vector<float>& values = reals().values;
-  for (float v : values) {
-    char ours[max_float_fixed6_length + 1];
-    char theirs[max_fixed6_length + 1];
-    *format_float_fixed6(v, ours) = '\0';
-    std::snprintf(theirs, sizeof theirs, "%f", static_cast<double>(v));
-    if (std::strcmp(ours, theirs) != 0) {
-      state.SkipWithError(("format_float_fixed6 wrote " + std::string(ours) + ", snprintf " + theirs).c_str());
-      return;
-    }
-  }
-  static char area[write_area];
-  for (auto _ : state) {
-    char* p = area;
-    for (float v : values) {
-      if (p > area + write_area - max_float_fixed6_length) p = area;
-      p = format_float_fixed6(v, p);
-    }
-    benchmark::DoNotOptimize(p);
-    benchmark::ClobberMemory();
-  }
-  count(state, values.size(), 0);
+  time_fixed6(state, reals().values, max_float_fixed6_length, "format_float_fixed6",
+              [](float v, char* out) { return format_float_fixed6(v, out); });
 }
 BENCHMARK(write_float_fixed6_format);
 
