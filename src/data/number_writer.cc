@@ -1,8 +1,6 @@
 #include "data/number_writer.h"
 
-#include <array>
 #include <bit>
-#include <cmath>
 #include <cstring>
 
 namespace {

@@ -117,6 +117,17 @@ inline char* write_millionths(uint64_t r, char* out) {
   return out + 7;
 }
 
+// `y`, below 2^52, rounded to the nearest integer, ties to even.
+inline double nearest_integer(double y) { return (y + 0x1p52) - 0x1p52; }
+
+// Writes `n` millionths, an integer below 2^52, with the sign of `value`.
+// Below 2^52, `n` converts through a signed integer, the cheaper conversion.
+inline char* write_signed_millionths(double value, double n, char* out) {
+  char* p = out + std::signbit(value);
+  *out = '-';
+  return write_millionths(static_cast<uint64_t>(static_cast<int64_t>(n)), p);
+}
+
 // The usual case rounds in double: y = |value| * 10^6 is within y * 2^-53
 // of the exact product, and n = y rounded to an integer. When y is clearly
 // nearer n than one half, allowing for that error (and one unit of the
@@ -124,16 +135,10 @@ inline char* write_millionths(uint64_t r, char* out) {
 // all others, take the exact route.
 [[gnu::always_inline]] inline char* format_fixed6(double value, char* out) {
   double magnitude = std::fabs(value);
-  // Then y < 2^52, which converts through a signed integer, the cheaper
-  // conversion. False for infinities and NaN.
-  if (magnitude < 0x1p32) {
+  if (magnitude < 0x1p32) {  // so y < 2^52: false for infinities and NaN
     double y = magnitude * 1e6;
-    double n = (y + 0x1p52) - 0x1p52;  // to the nearest integer, ties to even
-    if (std::fabs(y - n) < 0.5 - y * 0x1p-51) {
-      char* p = out + std::signbit(value);
-      *out = '-';
-      return write_millionths(static_cast<uint64_t>(static_cast<int64_t>(n)), p);
-    }
+    double n = nearest_integer(y);
+    if (std::fabs(y - n) < 0.5 - y * 0x1p-51) return write_signed_millionths(value, n, out);
   }
   return format_fixed6_slowly(value, out);
 }
@@ -144,13 +149,8 @@ inline char* write_millionths(uint64_t r, char* out) {
 // margin is needed.
 [[gnu::always_inline]] inline char* format_float_fixed6(float value, char* out) {
   double magnitude = std::fabs(static_cast<double>(value));
-  if (magnitude < 0x1p32) {  // as in format_fixed6
-    double y = magnitude * 1e6;
-    double n = (y + 0x1p52) - 0x1p52;
-    char* p = out + std::signbit(value);
-    *out = '-';
-    return write_millionths(static_cast<uint64_t>(static_cast<int64_t>(n)), p);
-  }
+  if (magnitude < 0x1p32)  // as in format_fixed6
+    return write_signed_millionths(value, nearest_integer(magnitude * 1e6), out);
   return format_fixed6_slowly(value, out);
 }
 

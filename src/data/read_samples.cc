@@ -19,7 +19,7 @@ std::string value_name(int32_t j, int32_t i) {
 // This reads and echoes every number of the run; benchmark it. Kept out of
 // run(): a function of its own gets the inliner's whole budget for its loop.
 [[gnu::noinline]] read_error read_samples(number_reader& in, output_stream& echo,
-                        feature_tables& tables) {
+                                          feature_tables& tables) {
   const int32_t samples = tables.SIZE;
   const int32_t features = tables.nfeatures;
   for (int32_t i = 1; i <= samples; ++i) {
