@@ -18,8 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include "data/feature_tables.h"
-#include "data/number_reader.h"
-#include "data/number_writer.h"
+#include "number_io/number_reader.h"
+#include "number_io/number_writer.h"
 #include "value_mix.h"
 
 namespace {

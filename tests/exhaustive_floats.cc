@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "data/number_reader.h"
-#include "data/number_writer.h"
+#include "number_io/number_reader.h"
+#include "number_io/number_writer.h"
 
 namespace {
 

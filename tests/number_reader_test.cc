@@ -26,7 +26,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/number_reader.h"
+#include "number_io/number_reader.h"
 
 // Names a result in failure messages.
 std::ostream& operator<<(std::ostream& os, scan_result r) {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 // Empty when the read went well. `line` and `column` count bytes from 1 and
 // are 0 when the failure has no position (a failed read() call).
@@ -15,8 +14,5 @@ struct read_error {
 
   explicit operator bool() const { return !message.empty(); }
 };
-
-// `text` quoted for a message, non-printable bytes escaped, cut at 40 bytes.
-std::string quote_text(std::string_view text);
 
 #endif  // DENSESCALE_DATA_READ_ERROR_H_

@@ -1,9 +1,9 @@
 #include <string>
 
 #include "data/feature_tables.h"
-#include "data/number_reader.h"
-#include "data/output_stream.h"
-#include "data/read_failure.h"
+#include "number_io/number_reader.h"
+#include "number_io/output_stream.h"
+#include "data/failure_message.h"
 
 namespace {
 

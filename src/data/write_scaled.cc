@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "data/feature_tables.h"
-#include "data/number_writer.h"
-#include "data/output_stream.h"
+#include "number_io/number_writer.h"
+#include "number_io/output_stream.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "data/feature_tables.h"
-#include "data/output_stream.h"
+#include "number_io/output_stream.h"
 #include "run/run.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "data/feature_tables.h"
-#include "data/number_reader.h"
-#include "data/output_stream.h"
+#include "number_io/number_reader.h"
+#include "number_io/output_stream.h"
 #include "run/open_files.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/number_reader.h"
-#include "data/read_error.h"
+#include "number_io/number_reader.h"
+#include "data/failure_message.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "scratch_file.h"

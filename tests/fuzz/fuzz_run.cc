@@ -17,9 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "data/failure_message.h"
 #include "data/feature_tables.h"
-#include "data/number_reader.h"
-#include "data/output_stream.h"
+#include "number_io/number_reader.h"
+#include "number_io/output_stream.h"
 #include "fuzz_check.h"
 #include "scratch_file.h"
 #include "fuzz_targets.h"

@@ -1,4 +1,4 @@
-#include "data/number_reader.h"
+#include "number_io/number_reader.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "data/number_writer.h"
+#include "number_io/number_writer.h"
 
 #include <bit>
 #include <cstring>

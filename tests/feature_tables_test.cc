@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "data/feature_tables.h"
-#include "data/number_reader.h"
-#include "data/output_stream.h"
+#include "number_io/number_reader.h"
+#include "number_io/output_stream.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // A buffered text stream on a file descriptor that remembers its first
 // failure instead of stopping the run.
-#ifndef DENSESCALE_DATA_OUTPUT_STREAM_H_
-#define DENSESCALE_DATA_OUTPUT_STREAM_H_
+#ifndef DENSESCALE_NUMBER_IO_OUTPUT_STREAM_H_
+#define DENSESCALE_NUMBER_IO_OUTPUT_STREAM_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "data/number_writer.h"
+#include "number_io/number_writer.h"
 
 // Writes in blocks of a fixed size, or at every newline, as stdio does for
 // files and terminals. After the first failed write() it drops everything,
@@ -85,4 +85,4 @@ class output_stream {
   char buffer_[buffer_size];
 };
 
-#endif  // DENSESCALE_DATA_OUTPUT_STREAM_H_
+#endif  // DENSESCALE_NUMBER_IO_OUTPUT_STREAM_H_

@@ -11,15 +11,15 @@
 // The input is read with one read() call per refill, and only when the byte
 // the current number needs is not buffered yet, so a pipe whose writer stays
 // open never blocks a run that has what it needs.
-#ifndef DENSESCALE_DATA_NUMBER_READER_H_
-#define DENSESCALE_DATA_NUMBER_READER_H_
+#ifndef DENSESCALE_NUMBER_IO_NUMBER_READER_H_
+#define DENSESCALE_NUMBER_IO_NUMBER_READER_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "data/digit_words.h"
-#include "data/float_convert.h"
+#include "number_io/digit_words.h"
+#include "number_io/float_convert.h"
 
 // White space as isspace() has it in the C locale.
 inline bool is_c_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -164,4 +164,4 @@ class number_reader {
   return read_float_generally(value);
 }
 
-#endif  // DENSESCALE_DATA_NUMBER_READER_H_
+#endif  // DENSESCALE_NUMBER_IO_NUMBER_READER_H_

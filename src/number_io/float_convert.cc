@@ -1,4 +1,4 @@
-#include "data/float_convert.h"
+#include "number_io/float_convert.h"
 
 #include <bit>
 #include <cstdio>

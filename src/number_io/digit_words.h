@@ -3,8 +3,8 @@
 // A word is eight bytes loaded from memory in order, the first byte lowest.
 // Every function here is exact for any byte values, not only for digits,
 // and always inline: they run several times for every value read.
-#ifndef DENSESCALE_DATA_DIGIT_WORDS_H_
-#define DENSESCALE_DATA_DIGIT_WORDS_H_
+#ifndef DENSESCALE_NUMBER_IO_DIGIT_WORDS_H_
+#define DENSESCALE_NUMBER_IO_DIGIT_WORDS_H_
 
 #include <bit>
 #include <cstdint>
@@ -65,4 +65,4 @@ inline constexpr uint64_t digit_word_pow10[] = {1,      10,      100,      1000,
   return 8 + more;
 }
 
-#endif  // DENSESCALE_DATA_DIGIT_WORDS_H_
+#endif  // DENSESCALE_NUMBER_IO_DIGIT_WORDS_H_

@@ -1,6 +1,6 @@
 // Rounding a scanned real to single precision, as strtof rounds it.
-#ifndef DENSESCALE_DATA_FLOAT_CONVERT_H_
-#define DENSESCALE_DATA_FLOAT_CONVERT_H_
+#ifndef DENSESCALE_NUMBER_IO_FLOAT_CONVERT_H_
+#define DENSESCALE_NUMBER_IO_FLOAT_CONVERT_H_
 
 #include <bit>
 #include <cstdint>
@@ -59,4 +59,4 @@ inline constexpr double nearest_pow10[] = {
 // zeros, underflow and NaN signs.
 float convert_token(const float_token& token);
 
-#endif  // DENSESCALE_DATA_FLOAT_CONVERT_H_
+#endif  // DENSESCALE_NUMBER_IO_FLOAT_CONVERT_H_

@@ -3,8 +3,8 @@
 // The usual cases are inline here: they run for every value of a run, and
 // inlined into its loops they keep their constants in registers. The exact
 // routes for everything else are out of line.
-#ifndef DENSESCALE_DATA_NUMBER_WRITER_H_
-#define DENSESCALE_DATA_NUMBER_WRITER_H_
+#ifndef DENSESCALE_NUMBER_IO_NUMBER_WRITER_H_
+#define DENSESCALE_NUMBER_IO_NUMBER_WRITER_H_
 
 #include <array>
 #include <bit>
@@ -154,4 +154,4 @@ inline char* write_signed_millionths(double value, double n, char* out) {
   return format_fixed6_slowly(value, out);
 }
 
-#endif  // DENSESCALE_DATA_NUMBER_WRITER_H_
+#endif  // DENSESCALE_NUMBER_IO_NUMBER_WRITER_H_

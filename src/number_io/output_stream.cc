@@ -1,4 +1,4 @@
-#include "data/output_stream.h"
+#include "number_io/output_stream.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,21 @@
+// Turning a failed read of a number into the message a run reports.
+#ifndef DENSESCALE_DATA_FAILURE_MESSAGE_H_
+#define DENSESCALE_DATA_FAILURE_MESSAGE_H_
+
+#include <string>
+#include <string_view>
+
+#include "data/read_error.h"
+#include "number_io/number_reader.h"
+
+// `text` quoted for a message, non-printable bytes escaped, cut at 40 bytes
+// and marked "..." when longer.
+std::string quote_text(std::string_view text);
+
+// The error for `result` (not ok) of the last read from `in`, which was
+// after `what` ("the label of sample 3"): at the number's position, what
+// was expected and the text found, or the system's reason for a failed read.
+read_error describe_failure(const number_reader& in, scan_result result,
+                            const std::string& what);
+
+#endif  // DENSESCALE_DATA_FAILURE_MESSAGE_H_
