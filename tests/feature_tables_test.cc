@@ -13,29 +13,22 @@
 #include "data/feature_tables.h"
 #include "number_io/number_reader.h"
 #include "number_io/output_stream.h"
+#include "test_support.h"
 
 namespace {
 
 // An output_stream on an anonymous file whose content can be read back.
 class captured_output {
  public:
-  captured_output() : fd_(memfd_create("echo", 0)), out_(fd_, 4096, output_stream::flushing::by_block) {}
-  ~captured_output() { close(fd_); }
+  captured_output() : out_(file_.fd(), 4096, output_stream::flushing::by_block) {}
   output_stream& stream() { return out_; }
   std::string text() {
     out_.flush();
-    std::string s;
-    char buf[4096];
-    for (off_t at = 0;;) {
-      ssize_t n = pread(fd_, buf, sizeof buf, at);
-      if (n <= 0) return s;
-      s.append(buf, static_cast<size_t>(n));
-      at += n;
-    }
+    return file_.content();
   }
 
  private:
-  int fd_;
+  memory_file file_{"echo"};
   output_stream out_;
 };
 
@@ -240,20 +233,31 @@ TEST(scale_value, maps_bounds_onto_minus_one_and_one) {
 }
 
 TEST(scale_value, rounds_sum_and_difference_in_float_only) {
-  // Against the same steps spelled out, on values where keeping the sum or
-  // the difference in double would change the last bit.
+  // Bits worked out by hand from the rule. Every row but the first two
+  // gives other bits when the sum, the difference or both stay in double.
   struct {
     float v, first, second;
-  } cases[] = {{0.1f, 0.3f, 0.7f}, {1e-8f, 1.0f, 1.00000012f}, {3e38f, -3e38f, 3e38f},
-               {1.0f, 1e-45f, 3e-45f}, {123.456f, -7.25f, 99.125f}};
+    double scaled;
+  } cases[] = {
+      {0x1.99999ap-4f, 0x1.333334p-2f, 0x1.666666p-1f, -0x1.000000f00000fp+1},
+      {0x1.edd2f2p+6f, -0x1.dp+2f, 0x1.8c8p+6f, 0x1.751be923323ccp+0},
+      // The sum rounds in float.
+      {0x1.5798eep-27f, 0x1p+0f, 0x1.000002p+0f, -0x1.ffffffaa19c48p+23},
+      {0x1p-1f, 0x1.99999ap-4f, 0x1.99999ap-3f, 0x1.bfffff1000004p+2},
+      {0x1p+24f, 0x1p+24f, 0x1.000002p+24f, 0x0p+0},
+      // The difference overflows to infinity in float.
+      {0x1.c363ccp+127f, -0x1.c363ccp+127f, 0x1.c363ccp+127f, 0x0p+0},
+      // Both round.
+      {0x1.4p+2f, 0x1.19999ap+0f, 0x1.366666p+3f, -0x1.7d05fbb53c42ap-4},
+      {0x1p+1f, 0x1.312dp+23f, 0x1.333334p-2f, 0x1.fffff29406b2ap-1},
+      {0x1.666666p-1f, 0x1.99999ap-4f, 0x1.7d784p+26f, -0x1.ffffff87bdacdp-1},
+      {-0x1.a66666p+1f, -0x1.0624dep-10f, 0x1.f147aep+2f, -0x1.d95b9d93e2cd7p+0},
+  };
   for (auto& c : cases) {
-    float s = c.first + c.second;
-    float d = c.second - c.first;
-    double expected = (static_cast<double>(c.v) - 0.5 * s) / (0.5 * d);
     double got = scale_value(c.v, c.first, c.second);
-    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
-        << std::hexfloat << c.v << " " << c.first << " " << c.second << ": " << got
-        << " != " << expected;
+    EXPECT_EQ(std::memcmp(&got, &c.scaled, sizeof got), 0)
+        << std::hexfloat << c.v << " in [" << c.first << ", " << c.second << "]: " << got
+        << " != " << c.scaled;
   }
 }
 

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "number_io/number_reader.h"
+#include "test_support.h"
 
 // Names a result in failure messages.
 std::ostream& operator<<(std::ostream& os, scan_result r) {
@@ -56,29 +57,10 @@ struct scanned {
 // The text with non-printable bytes escaped, cut in the middle when long, so
 // that a failure names its input.
 std::string shown(std::string_view text) {
-  std::string s = "\"";
-  auto add = [&s](unsigned char c) {
-    if (c == '"' || c == '\\') {
-      s += '\\';
-      s += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      s += hex;
-    } else {
-      s += static_cast<char>(c);
-    }
-  };
-  if (text.size() <= 160) {
-    for (unsigned char c : text) add(c);
-  } else {
-    for (unsigned char c : text.substr(0, 80)) add(c);
-    s += "...";
-    for (unsigned char c : text.substr(text.size() - 60)) add(c);
-    s += "\" (" + std::to_string(text.size()) + " bytes)";
-    return s;
-  }
-  return s + "\"";
+  if (text.size() <= 160) return "\"" + escape_bytes(text) + "\"";
+  return "\"" + escape_bytes(text.substr(0, 80)) + "..." +
+         escape_bytes(text.substr(text.size() - 60)) + "\" (" + std::to_string(text.size()) +
+         " bytes)";
 }
 
 // Failed assertions of the running test so far.
@@ -658,17 +640,13 @@ TEST(number_reader, random_doubles_round_straight_to_float) {
 // A descriptor on an anonymous file holding `text`, read from its start.
 class file_of {
  public:
-  file_of() : fd_(memfd_create("number_reader_test", 0)) {}
-  ~file_of() { close(fd_); }
   int hold(const std::string& text) {
-    EXPECT_EQ(ftruncate(fd_, 0), 0);
-    EXPECT_EQ(pwrite(fd_, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
-    EXPECT_EQ(lseek(fd_, 0, SEEK_SET), 0);
-    return fd_;
+    EXPECT_TRUE(file_.fill(text)) << std::strerror(errno);
+    return file_.fd();
   }
 
  private:
-  int fd_;
+  memory_file file_{"number_reader_test"};
 };
 
 // One read and where the reader put it.

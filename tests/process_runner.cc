@@ -40,34 +40,15 @@ std::string read_file(const std::string& path) {
 
 }  // namespace
 
-std::string escape_bytes(const std::string& text) {
-  static const char hex[] = "0123456789abcdef";
-  std::string shown;
-  for (unsigned char c : text) {
-    if (c == '\n') {
-      shown += "\\n";
-    } else if (c == '\\') {
-      shown += "\\\\";
-    } else if (c < 0x20 || c >= 0x7f) {
-      shown += "\\x";
-      shown += hex[c >> 4];
-      shown += hex[c & 15];
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown;
-}
-
 process_result run_shell(const std::string& shell, const std::string& command,
                          const std::string& dir, const std::string& path, int seconds) {
   process_result result;
-  int out_fd = ::memfd_create("stdout", MFD_CLOEXEC);
-  int err_fd = ::memfd_create("stderr", MFD_CLOEXEC);
-  if (out_fd < 0 || err_fd < 0) {
+  memory_file out_file("stdout"), err_file("stderr");
+  if (!out_file.ok() || !err_file.ok()) {
     result.err = "memfd_create failed";
     return result;
   }
+  int out_fd = out_file.fd(), err_fd = err_file.fd();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -111,11 +92,9 @@ process_result run_shell(const std::string& shell, const std::string& command,
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = read_all(out_fd);
-    result.err = read_all(err_fd);
+    result.out = out_file.content();
+    result.err = err_file.content();
   }
-  ::close(out_fd);
-  ::close(err_fd);
   return result;
 }
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "test_support.h"
+
 // What a finished command produced.
 struct process_result {
   int status = -1;   // the exit status, or 128 + the signal that ended it
@@ -39,10 +41,6 @@ class temp_dir {
 
 // Writes `content` to `path`, replacing the file; false on failure.
 bool write_file(const std::string& path, const std::string& content);
-
-// `text` with newlines, backslashes and bytes outside printable ASCII
-// escaped (\n, \\, \xHH), for a failure message.
-std::string escape_bytes(const std::string& text);
 
 // "" when `actual` equals `expected`; otherwise where they first differ,
 // with the bytes around it escaped, fit for a failure message.

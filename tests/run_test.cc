@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "process_runner.h"
+#include "test_support.h"
 
 #ifndef DENSESCALE_BINARY
 #error "DENSESCALE_BINARY must name the binary under test"
@@ -101,14 +102,6 @@ __attribute__((format(printf, 1, 2))) std::string c_format(const char* format, .
   va_end(args);
   text.resize(static_cast<size_t>(n));
   return text;
-}
-
-// The scaling rule, written out: sum and difference in single precision,
-// the rest in double.
-double reference_scale(float v, float first, float second) {
-  float s = first + second;
-  float d = second - first;
-  return (static_cast<double>(v) - 0.5 * static_cast<double>(s)) / (0.5 * static_cast<double>(d));
 }
 
 // ---------------------------------------------------------------------------

@@ -31,7 +31,7 @@ std::string value_name(int32_t j, int32_t i) {
       float& value = tables.values[j][i];
       if (scan_result r = in.read_float(value); r != scan_result::ok)
         return describe_failure(in, r, value_name(j, i));
-      echo.put(max_float_fixed6_length + 2, [value](char* out) {
+      echo.put<max_float_fixed6_length + 2>([value](char* out) {
         out = format_float_fixed6(value, out);
         std::memcpy(out, "  ", 2);
         return out + 2;

@@ -16,6 +16,9 @@ struct item_prefix {
   size_t length;
 };
 
+// The prefixes spell feature numbers of one or two digits.
+static_assert(max_features <= 100, "item prefixes hold feature numbers below 100");
+
 constexpr auto make_prefixes() {
   std::array<item_prefix, max_features> prefixes{};
   for (int32_t j = 0; j < max_features; ++j) {
@@ -56,7 +59,7 @@ constexpr auto item_prefixes = make_prefixes();
     out.write("  ");
     for (int32_t j = 0; j < features; ++j) {
       double scaled = scale_on(lines[j], tables.values[j][i]);
-      out.put(max_item_length, [j, scaled](char* p) { return format_item(j, scaled, p); });
+      out.put<max_item_length>([j, scaled](char* p) { return format_item(j, scaled, p); });
     }
     out.write("\n");
   }

@@ -49,8 +49,9 @@ class output_stream {
   // Appends what `format(char* out) -> char* end` writes, at most
   // `max_length` bytes with no newline, formatting in place when there is
   // room. Inline: it runs for every value written.
-  template <typename Format>
-  void put(size_t max_length, Format format) {
+  template <size_t max_length, typename Format>
+  void put(Format format) {
+    static_assert(max_length <= max_put_length, "put() formats into a buffer of max_put_length");
     if (room_for(max_length + 1)) {
       // One byte to spare: formatting in place never completes a block.
       used_ = static_cast<size_t>(format(buffer_ + used_) - buffer_);
@@ -61,11 +62,11 @@ class output_stream {
   }
   // Appends `value` as "%d".
   void put_int(int32_t value) {
-    put(max_int_length, [value](char* out) { return format_int(value, out); });
+    put<max_int_length>([value](char* out) { return format_int(value, out); });
   }
   // Appends `value`, widened to double, as "%f".
   void put_float_fixed6(float value) {
-    put(max_float_fixed6_length, [value](char* out) { return format_float_fixed6(value, out); });
+    put<max_float_fixed6_length>([value](char* out) { return format_float_fixed6(value, out); });
   }
   // Hands every buffered byte to write(); false if any write failed.
   bool flush();

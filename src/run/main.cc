@@ -80,10 +80,15 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const char* prog = argc > 0 && argv[0] != nullptr ? argv[0] : "(null)";
   output_stream& echo = standard_output();
+  // The argument count comes first, even before the usage check. It looks
+  // like a leftover, but it is the first line of the echo that scripts
+  // compare byte for byte: keep it.
   echo.put_int(argc);
   echo.write("\n");
   int status = 0;
   if (argc <= 3) {
+    // The program name glued to "outputfile", then a blank: the usage text
+    // exactly as scripts expect it, slip or not.
     print_error(std::string("usage: maxminfile testfile_withoutcol outputfile") + prog + " \n");
     status = 1;
   } else {

@@ -24,6 +24,7 @@
 #include "fuzz_check.h"
 #include "scratch_file.h"
 #include "fuzz_targets.h"
+#include "../test_support.h"
 
 namespace {
 
@@ -91,15 +92,6 @@ bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
   va_end(args);
   FUZZ_CHECK(n >= 0 && static_cast<size_t>(n) < sizeof buffer, n);
   text.append(buffer, static_cast<size_t>(n));
-}
-
-// The scaling rule step by step: sum and difference in float, the rest in
-// double.
-double reference_scale(float v, float first, float second) {
-  float s = first + second;
-  float d = second - first;
-  return (static_cast<double>(v) - 0.5 * static_cast<double>(s)) /
-         (0.5 * static_cast<double>(d));
 }
 
 bool same_double(double a, double b) {
