@@ -243,7 +243,7 @@ TEST(output_stream, hands_write_whole_blocks_and_every_byte_on_flush) {
               v = static_cast<double>(f);
             } else {
               // Long texts too: up to 300-odd digits.
-              out->put(max_fixed6_length, [v](char* p) { return format_fixed6(v, p); });
+              out->put<max_fixed6_length>([v](char* p) { return format_fixed6(v, p); });
             }
             std::snprintf(text, sizeof text, "%f", v);
             piece = text;
