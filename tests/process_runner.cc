@@ -17,23 +17,10 @@
 
 namespace {
 
-// Everything written to the file open on `fd`, read from its start.
-std::string read_all(int fd) {
-  std::string text;
-  char buffer[65536];
-  for (off_t at = 0;;) {
-    ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return text;
-    text.append(buffer, static_cast<size_t>(n));
-    at += n;
-  }
-}
-
 std::string read_file(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return "<unreadable>";
-  std::string text = read_all(fd);
+  std::string text = read_whole(fd);
   ::close(fd);
   return text;
 }

@@ -12,6 +12,20 @@
 #include <string>
 #include <string_view>
 
+// Everything in the file open on `fd`, read from its start wherever its
+// offset is; what could be read if a read fails.
+inline std::string read_whole(int fd) {
+  std::string text;
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return text;
+    text.append(buffer, static_cast<size_t>(n));
+    at += n;
+  }
+}
+
 // An anonymous file in memory: the input of a reader that goes through
 // read(), or the sink of an output stream whose bytes are checked.
 class memory_file {
@@ -42,19 +56,8 @@ class memory_file {
     return ::lseek(fd_, 0, SEEK_SET) == 0;
   }
 
-  // The whole content, wherever the file offset is; what could be read if
-  // a read fails.
-  std::string content() const {
-    std::string text;
-    char buffer[65536];
-    for (off_t at = 0;;) {
-      ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return text;
-      text.append(buffer, static_cast<size_t>(n));
-      at += n;
-    }
-  }
+  // The whole content, wherever the file offset is.
+  std::string content() const { return read_whole(fd_); }
 
  private:
   int fd_;
