@@ -1,4 +1,5 @@
 #include "data/feature_tables.h"
+#include "number_io/arithmetic_checks.h"
 
 // The order and precision of every operation here is part of the output
 // format: keep the sum and difference in float, the rest in double.

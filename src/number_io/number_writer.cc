@@ -1,4 +1,5 @@
 #include "number_io/number_writer.h"
+#include "number_io/arithmetic_checks.h"
 
 #include <bit>
 #include <cstring>
