@@ -42,8 +42,10 @@ if command -v groff > /dev/null; then
     rendered=$(MANWIDTH=80 man -P cat -l "$page" 2> "$run/man_errors")
     [ ! -s "$run/man_errors" ] || { echo "man -l warns:"; cat "$run/man_errors"; exit 1; }
     grep -q '^NAME' <<< "$rendered" || { echo "man -l rendered no NAME section"; exit 1; }
+  else
+    echo "man is not installed (Debian package man-db): man -l was not run"
   fi
 else
-  echo "groff is not installed: the page was not rendered"
+  echo "groff is not installed (Debian package groff-base): the page was not rendered"
 fi
 echo "installed and ran $binary; $page renders cleanly"

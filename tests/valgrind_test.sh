@@ -6,7 +6,8 @@
 #   valgrind_test.sh DENSESCALE_BINARY
 set -euo pipefail
 binary=$1
-command -v valgrind > /dev/null || { echo "valgrind is not installed"; exit 77; }
+command -v valgrind > /dev/null ||
+  { echo "valgrind is not installed (Debian package valgrind): skipped"; exit 77; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
