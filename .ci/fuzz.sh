@@ -17,7 +17,7 @@ compiler=$(command -v clang++-14 || command -v clang++)
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDENSESCALE_FUZZ=ON -DDENSESCALE_TESTS=OFF -DDENSESCALE_BENCH=OFF
-cmake --build "$build" -j8 --target fuzz_run fuzz_numbers
+cmake --build "$build" --parallel "$(nproc)" --target fuzz_run fuzz_numbers
 
 status=0
 for target in run numbers; do
