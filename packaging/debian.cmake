@@ -1,0 +1,53 @@
+# The Debian package, made in a release build by `cpack -G DEB`:
+# densescale_<version>_<arch>.deb with the stripped binary, the manual page,
+# the copyright file and the changelog, and the shared libraries it needs
+# worked out from the binary (none for a static-pie one).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME densescale)
+set(CPACK_PACKAGE_VENDOR "the densescale authors")
+set(CPACK_PACKAGE_CONTACT "densescale authors <densescale@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "scale dense samples onto [-1, +1] by per-feature bounds")
+set(CPACK_PACKAGE_DESCRIPTION [[
+densescale prepares labelled numeric test data for classifier toolkits.
+It reads samples in dense form (an integer label, then one real per
+feature), maps every value onto the straight line that takes its
+feature's two bounds to -1 and +1, echoes what it reads on standard
+output, and writes the samples in indexed form (the label, then
+index:value pairs).
+
+Numbers are read exactly as the C library's fscanf reads them with %d
+and %f, and written exactly as printf writes them with %f, so the output
+matches theirs byte for byte.]])
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+# `cmake --install` writes the page as it is; the package gets what Debian's
+# own tools would make of the staged tree (see deb_staging.cmake).
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_staging.cmake)
+set(CPACK_DENSESCALE_CHANGELOG ${CMAKE_CURRENT_LIST_DIR}/changelog)
+set(CPACK_DENSESCALE_BINDIR ${CMAKE_INSTALL_BINDIR})
+set(CPACK_DENSESCALE_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_DENSESCALE_MANDIR ${CMAKE_INSTALL_MANDIR})
+set(CPACK_DENSESCALE_STRIP ${CMAKE_STRIP})
+set(CPACK_DENSESCALE_STATIC_PIE ${densescale_static_pie})
+
+# The tools cpack -G DEB needs, each named with its Debian package where it
+# is missing; dpkg-shlibdeps only for a binary linked with shared libraries.
+set(deb_tools dpkg-deb:dpkg file:file)
+if(NOT densescale_static_pie)
+  list(APPEND deb_tools dpkg-shlibdeps:dpkg-dev)
+endif()
+foreach(tool_package IN LISTS deb_tools)
+  string(REPLACE ":" ";" tool_package "${tool_package}")
+  list(GET tool_package 0 tool)
+  list(GET tool_package 1 package)
+  find_program(DENSESCALE_${tool}_PROGRAM ${tool})
+  if(NOT DENSESCALE_${tool}_PROGRAM)
+    message(STATUS "densescale: ${tool} not found: cpack -G DEB cannot make the package; install the Debian package ${package}")
+  endif()
+endforeach()
+
+include(CPack)

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Makes the Debian package of the build with cpack, unpacks it with
+# dpkg-deb -x and checks it: its name and control fields; that it holds the
+# stripped binary, the compressed page, the copyright file and the
+# changelog, and nothing else; that the unpacked binary runs the files in
+# examples/ to the README's output and the page renders with man -l; that a
+# binary linked with shared libraries has them in Depends; and, where
+# lintian is installed, that lintian finds no error or warning. Exit status
+# 77 where dpkg-deb, or a tool cpack needs for the package, is missing.
+#
+#   package_test.sh CPACK_COMMAND BUILD_DIR SOURCE_DIR STATIC_PIE
+set -euo pipefail
+cpack_command=$1
+build=$2
+source=$3
+static_pie=$4
+
+# Skips, naming the Debian package that brings the missing tool.
+need() {
+  command -v "$1" > /dev/null ||
+    { echo "$1 is not installed (Debian package $2): the package is not made"; exit 77; }
+}
+need dpkg-deb dpkg
+need file file
+[ "$static_pie" = ON ] || need dpkg-shlibdeps dpkg-dev
+
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+"$cpack_command" -G DEB -B "$dir/out" --config "$build/CPackConfig.cmake" > "$dir/cpack.log" 2>&1 ||
+  { cat "$dir/cpack.log"; exit 1; }
+debs=("$dir"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] || { echo "cpack made ${#debs[@]} packages"; ls "$dir/out"; exit 1; }
+deb=${debs[0]}
+version=$(dpkg-deb -f "$deb" Version)
+expected_name=densescale_${version}_$(dpkg --print-architecture).deb
+[ "$(basename "$deb")" = "$expected_name" ] ||
+  { echo "package named $(basename "$deb"), not $expected_name"; exit 1; }
+for field in Maintainer Section Description; do
+  [ -n "$(dpkg-deb -f "$deb" "$field")" ] || { echo "no $field field"; exit 1; }
+done
+# A synopsis line, then the long description.
+[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 1 ] || { echo "no long description"; exit 1; }
+
+root=$dir/root
+dpkg-deb -x "$deb" "$root"
+binary=$root/usr/bin/densescale
+page=$root/usr/share/man/man1/densescale.1.gz
+doc=$root/usr/share/doc/densescale
+expected_files=(usr/bin/densescale usr/share/doc/densescale/changelog.gz
+                usr/share/doc/densescale/copyright usr/share/man/man1/densescale.1.gz)
+[ "$static_pie" != ON ] || expected_files+=(usr/share/lintian/overrides/densescale)
+files=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[ "$files" = "$(printf '%s\n' "${expected_files[@]}" | LC_ALL=C sort)" ] ||
+  { echo "the package holds other files than expected:"; echo "$files"; exit 1; }
+[ -x "$binary" ] || { echo "not executable: $binary"; exit 1; }
+file -b "$binary" | grep -q ', stripped' || { echo "not stripped: $(file -b "$binary")"; exit 1; }
+head -n 1 "$doc/copyright" | grep -q '^Format: .*copyright-format/1.0/$' ||
+  { echo "the copyright file is not in the machine-readable format"; exit 1; }
+# The changelog's latest entry is the version packaged.
+changelog_version=$(gzip -dc "$doc/changelog.gz" | sed -n '1s/^densescale (\([^)]*\)).*/\1/p')
+[ "$changelog_version" = "$version" ] ||
+  { echo "the changelog's latest entry is ${changelog_version:-unreadable}, the package $version"; exit 1; }
+
+depends=$(dpkg-deb -f "$deb" Depends)
+if [ "$static_pie" = ON ]; then
+  [ -z "$depends" ] || { echo "a static-pie binary, yet Depends: $depends"; exit 1; }
+else
+  grep -q 'libc6' <<< "$depends" || { echo "a dynamic binary, yet Depends: ${depends:-(none)}"; exit 1; }
+fi
+
+run=$dir/run
+mkdir "$run"
+printf '1    0:0.260000    1:-0.200000    2:-0.744000  \n-1    0:-0.760000    1:0.710000    2:-0.040000  \n1    0:0.010000    1:0.200000    2:-1.000000  \n-1    0:0.920000    1:-0.750000    2:1.000000  \n' \
+  > "$run/expected_output"
+printf '4\n-10.000000,   40.000000\n0.000000,   100.000000\n0.000000,   25.000000\n1 21.500000  40.000000  3.200000  \n-1 -4.000000  85.500000  12.000000  \n1 15.250000  60.000000  0.000000  \n-1 38.000000  12.500000  25.000000  \n' \
+  > "$run/expected_echo"
+status=0
+"$binary" "$source/examples/maxmin.txt" "$source/examples/test.txt" "$run/output" \
+  > "$run/echo" 2> "$run/errors" || status=$?
+[ "$status" -eq 0 ] || { echo "unpacked binary: exit status $status"; cat "$run/errors"; exit 1; }
+[ ! -s "$run/errors" ] || { echo "unpacked binary wrote on standard error:"; cat "$run/errors"; exit 1; }
+cmp "$run/expected_output" "$run/output" || { echo "unpacked binary: wrong output file"; exit 1; }
+cmp "$run/expected_echo" "$run/echo" || { echo "unpacked binary: wrong echo"; exit 1; }
+
+if command -v man > /dev/null; then
+  rendered=$(MANWIDTH=80 man -P cat -l "$page" 2> "$run/man_errors")
+  [ ! -s "$run/man_errors" ] || { echo "man -l warns:"; cat "$run/man_errors"; exit 1; }
+  grep -q '^NAME' <<< "$rendered" || { echo "man -l rendered no NAME section"; exit 1; }
+else
+  echo "man is not installed (Debian package man-db): the page was not rendered"
+fi
+
+if command -v lintian > /dev/null; then
+  # Root gets a note on standard error that says nothing of the package.
+  lintian --fail-on error,warning "$deb" > "$run/lintian" 2> /dev/null ||
+    { echo "lintian:"; cat "$run/lintian"; exit 1; }
+  cat "$run/lintian"
+else
+  echo "lintian is not installed (Debian package lintian): the package was not linted"
+fi
+echo "made, unpacked and ran $(basename "$deb"): $(wc -l <<< "$files") files, Depends: ${depends:-(none)}"
