@@ -34,20 +34,12 @@ set(CPACK_DENSESCALE_MANDIR ${CMAKE_INSTALL_MANDIR})
 set(CPACK_DENSESCALE_STRIP ${CMAKE_STRIP})
 set(CPACK_DENSESCALE_STATIC_PIE ${densescale_static_pie})
 
-# The tools cpack -G DEB needs, each named with its Debian package where it
-# is missing; dpkg-shlibdeps only for a binary linked with shared libraries.
+# The tools cpack -G DEB needs; dpkg-shlibdeps only for a binary linked with
+# shared libraries.
 set(deb_tools dpkg-deb:dpkg file:file)
 if(NOT densescale_static_pie)
   list(APPEND deb_tools dpkg-shlibdeps:dpkg-dev)
 endif()
-foreach(tool_package IN LISTS deb_tools)
-  string(REPLACE ":" ";" tool_package "${tool_package}")
-  list(GET tool_package 0 tool)
-  list(GET tool_package 1 package)
-  find_program(DENSESCALE_${tool}_PROGRAM ${tool})
-  if(NOT DENSESCALE_${tool}_PROGRAM)
-    message(STATUS "densescale: ${tool} not found: cpack -G DEB cannot make the package; install the Debian package ${package}")
-  endif()
-endforeach()
+name_missing_tools("cpack -G DEB cannot make the package" ${deb_tools})
 
 include(CPack)
