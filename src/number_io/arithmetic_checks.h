@@ -18,5 +18,5 @@
 #elif !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
 #error "densescale needs every float and double operation rounded to its own type (FLT_EVAL_METHOD 0), but this build keeps excess precision (as x87 arithmetic does, -mfpmath=387); build with SSE arithmetic (-mfpmath=sse)"
 #elif defined(__GCC_IEC_559) && __GCC_IEC_559 == 0
-#error "densescale needs IEEE 754 arithmetic, and the compiler says these flags give up part of it; build without them"
+#error "densescale needs IEEE 754 arithmetic, and the compiler says these flags give some of it up; build without them"
 #endif
