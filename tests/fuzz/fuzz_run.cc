@@ -1,6 +1,7 @@
-// Fuzzes a whole run in process: read_ranges on the max-min file, then
-// read_samples on the test file, then write_scaled, on input bytes split at
-// the first NUL into the two files (no NUL: an empty test file).
+// Fuzzes a whole run in process: the stages as run_stages runs them for the
+// tool (read_ranges on the max-min file, read_samples on the test file,
+// write_scaled), on input bytes split at the first NUL into the two files
+// (no NUL: an empty test file).
 //
 // Every input runs twice: from memory, and from descriptors read a few bytes
 // at a time, so that refills split the numbers everywhere. Both passes must
@@ -19,6 +20,7 @@
 
 #include "data/failure_message.h"
 #include "data/feature_tables.h"
+#include "data/run_stages.h"
 #include "number_io/number_reader.h"
 #include "number_io/output_stream.h"
 #include "fuzz_check.h"
@@ -50,9 +52,9 @@ struct pass_result {
   std::string output;
 };
 
-// Runs the stages as a run does, stopping at the first failure.
-// The echo and the output go out in blocks of the given sizes, the echo
-// also at every newline when `echo_by_line` is set.
+// Runs the stages through run_stages, as a run does. The echo and the
+// output go out in blocks of the given sizes, the echo also at every
+// newline when `echo_by_line` is set.
 pass_result run_pass(number_reader& maxmin, number_reader& test, feature_tables& tables,
                      scratch_file& echo_file, scratch_file& output_file, size_t echo_block,
                      bool echo_by_line, size_t output_block) {
@@ -67,15 +69,17 @@ pass_result run_pass(number_reader& maxmin, number_reader& test, feature_tables&
                        echo_by_line ? output_stream::flushing::by_line
                                     : output_stream::flushing::by_block);
     output_stream out(output_file.fd(), output_block, output_stream::flushing::by_block);
-    result.ranges = read_ranges(maxmin, echo, tables);
+    stage_failure f = run_stages({maxmin, test, echo, out}, tables);
+    FUZZ_CHECK(!f || f.file != stage_file::output, "output: " << f.error.message);
+    if (f.file == stage_file::maxmin)
+      result.ranges = f.error;
+    else
+      result.samples = f.error;
     if (!result.ranges) {
       FUZZ_CHECK(tables.nfeatures <= max_features, tables.nfeatures);
       FUZZ_CHECK(tables.SIZE <= max_samples, tables.SIZE);
-      result.samples = read_samples(test, echo, tables);
-      if (!result.samples) write_scaled(out, tables);
     }
     FUZZ_CHECK(echo.flush(), std::strerror(echo.error()));
-    FUZZ_CHECK(out.flush(), std::strerror(out.error()));
   }
   result.echo = echo_file.content();
   result.output = output_file.content();
