@@ -241,6 +241,9 @@ std::vector<run_case> cases() {
       {"surplus_pairs_and_samples_unread",
        {{"mm", worked_maxmin + "7 8\nnot a pair\n"}, {"t", worked_test + "4 1 1\n5 2 2\nnot a sample\n"}},
        run, 0, worked_echo, "", {{"out", worked_output}}},
+      // A run's buffers are static, as its tables are: a small stack holds it.
+      {"stack_of_64_kib", worked, "ulimit -s 64 && " + run, 0, worked_echo, "",
+       {{"out", worked_output}}},
       {"arguments_after_the_third_ignored", worked, "densescale mm t out extra", 0,
        "5\n" + worked_echo.substr(2), "", {{"out", worked_output}}},
       {"reversed_bounds_and_negative_zero", {{"mm", "1 3\n10 0\n"}, {"t", "1 10\n2 0\n3 5\n"}}, run, 0,
@@ -365,33 +368,51 @@ std::vector<run_case> cases() {
   };
 }
 
-TEST(run, cases) {
+// Runs every case of the table with `prefix` before its command.
+void expect_cases(const std::string& mode, const std::string& prefix) {
   for (const run_case& c : cases()) {
+    std::string name = c.name + mode;
     sandbox box;
-    ASSERT_TRUE(box.ok()) << c.name << ": cannot set up the directory";
-    ASSERT_TRUE(box.write(c.files)) << c.name << ": cannot write the files";
-    process_result r = box.run(c.command, c.kind);
-    EXPECT_EQ(r.status, c.status) << c.name << ": exit status of: " << c.command;
-    EXPECT_EQ(first_difference(c.out, r.out), "") << c.name << ": standard output";
-    EXPECT_EQ(first_difference(c.err, r.err), "") << c.name << ": standard error";
+    ASSERT_TRUE(box.ok()) << name << ": cannot set up the directory";
+    ASSERT_TRUE(box.write(c.files)) << name << ": cannot write the files";
+    process_result r = box.run(prefix + c.command, c.kind);
+    EXPECT_EQ(r.status, c.status) << name << ": exit status of: " << c.command;
+    EXPECT_EQ(first_difference(c.out, r.out), "") << name << ": standard output";
+    EXPECT_EQ(first_difference(c.err, r.err), "") << name << ": standard error";
     std::map<std::string, std::string> expected;
     for (const file& f : c.files) expected[f.name] = f.content;
     for (const file& f : c.after) expected[f.name] = f.content;
-    expect_files(c.name, expected, snapshot(box.dir()));
+    expect_files(name, expected, snapshot(box.dir()));
   }
 }
 
-TEST(run, full_capacity_matches_the_c_library) {
+// A shell prefix that gives what follows a stack of 64 KiB, or ends the
+// case with a status no case expects.
+const std::string small_stack = "ulimit -s 64 || exit 125; ";
+
+TEST(run, cases) { expect_cases("", ""); }
+
+// The whole table again on a 64 KiB stack: a run keeps its buffers in
+// static storage, as it keeps its tables.
+TEST(run, cases_on_a_64_kib_stack) { expect_cases(" (64 KiB stack)", small_stack); }
+
+// A full-capacity run, from a shell whose commands begin with `prefix`.
+void expect_full_capacity(const std::string& mode, const std::string& prefix) {
   const generated_run& g = full_capacity();
   sandbox box;
   ASSERT_TRUE(box.ok());
   ASSERT_TRUE(box.write({{"mm", g.maxmin}, {"t", g.test}}));
-  process_result r = box.run("densescale mm t out");
-  EXPECT_EQ(r.status, 0) << "full capacity";
-  EXPECT_EQ(r.err, "") << "full capacity";
-  EXPECT_EQ(first_difference(g.echo, r.out), "") << "full capacity: standard output";
-  expect_files("full capacity", {{"mm", g.maxmin}, {"t", g.test}, {"out", g.output}},
-               snapshot(box.dir()));
+  process_result r = box.run(prefix + "densescale mm t out");
+  EXPECT_EQ(r.status, 0) << mode;
+  EXPECT_EQ(r.err, "") << mode;
+  EXPECT_EQ(first_difference(g.echo, r.out), "") << mode << ": standard output";
+  expect_files(mode, {{"mm", g.maxmin}, {"t", g.test}, {"out", g.output}}, snapshot(box.dir()));
+}
+
+TEST(run, full_capacity_matches_the_c_library) { expect_full_capacity("full capacity", ""); }
+
+TEST(run, full_capacity_on_a_64_kib_stack) {
+  expect_full_capacity("full capacity, 64 KiB stack", small_stack);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "data/feature_tables.h"
 #include "data/run_stages.h"
@@ -14,15 +15,26 @@ namespace {
 // The output file is written in blocks of this size.
 constexpr size_t output_block_size = output_stream::buffer_size;
 
+// The streams of a run hold about 200 KB of buffers. They have static
+// storage, as the tables do, so that a run fits a 64 KiB stack and allocates
+// nothing; each is built in place once its file is open.
+struct run_streams {
+  std::optional<number_reader> maxmin;
+  std::optional<number_reader> test;
+  std::optional<output_stream> output;
+};
+run_streams streams;
+
 }  // namespace
 
 run_failure run(const char* const paths[3], feature_tables& tables,
                 output_stream& echo) {
   run_files files;
   if (run_failure f = open_files(paths, files)) return f;
-  number_reader maxmin(files.maxmin.fd);
-  number_reader test(files.test.fd);
-  output_stream output(files.output.fd, output_block_size, output_stream::flushing::by_block);
+  number_reader& maxmin = streams.maxmin.emplace(files.maxmin.fd);
+  number_reader& test = streams.test.emplace(files.test.fd);
+  output_stream& output = streams.output.emplace(files.output.fd, output_block_size,
+                                                 output_stream::flushing::by_block);
   if (stage_failure f = run_stages({maxmin, test, echo, output}, tables))
     return {paths[static_cast<int>(f.file)], f.error};
   // close() can be the first to report a failed write.
