@@ -298,6 +298,21 @@ std::vector<run_case> cases() {
        "densescale: link: output file is an input file\n", {{"link", "-> mm"}}},
       {"output_is_input_through_hard_link", worked, "ln t hard && densescale mm t hard", 1, "4\n",
        "densescale: hard: output file is an input file\n", {{"hard", worked_test}}},
+      // The shell holds each FIFO open for reading and writing, with an
+      // input in it, so the run finds a writer and, as output, a reader.
+      {"output_is_the_maxmin_fifo", worked,
+       "mkfifo f && exec 3<>f && cat mm >&3 && timeout 5 densescale f t f 3>&-", 1, "4\n",
+       "densescale: f: output file is an input file\n", {{"f", "<fifo>"}}},
+      {"output_is_the_test_fifo", worked,
+       "mkfifo g && exec 4<>g && cat t >&4 && timeout 5 densescale mm g ./g 4>&-", 1, "4\n",
+       "densescale: ./g: output file is an input file\n", {{"g", "<fifo>"}}},
+      // An output FIFO of its own waits for its reader, as any writer does.
+      {"output_fifo_whose_reader_comes_late", worked,
+       "mkfifo o && { { sleep 0.3; cat o >got; } & } && densescale mm t o; s=$?; wait; exit $s", 0,
+       worked_echo, "", {{"o", "<fifo>"}, {"got", worked_output}}},
+      // Writing a character device gives nothing back to read from it.
+      {"character_device_as_input_and_output", worked, "densescale /dev/null t /dev/null", 0, "4\n",
+       "", {}},
       {"output_dev_null", worked, "densescale mm t /dev/null", 0, worked_echo, "", {}},
       // The output file is closed before the echo is flushed at the end.
       {"output_dev_stdout", worked, "set -o pipefail; densescale mm t /dev/stdout | cat", 0,
@@ -395,6 +410,26 @@ TEST(run, cases) { expect_cases("", ""); }
 // The whole table again on a 64 KiB stack: a run keeps its buffers in
 // static storage, as it keeps its tables.
 TEST(run, cases_on_a_64_kib_stack) { expect_cases(" (64 KiB stack)", small_stack); }
+
+// A block device as an input and the output is refused, and the device
+// keeps its bytes. A block device takes a loop device, and so privilege:
+// skipped where one cannot be set up.
+TEST(run, output_is_the_maxmin_block_device) {
+  sandbox box;
+  ASSERT_TRUE(box.ok());
+  // The max-min file, then zeros to a whole number of sectors: never read.
+  const std::string image = worked_maxmin + std::string(4096 - worked_maxmin.size(), '\0');
+  ASSERT_TRUE(box.write({{"img", image}, {"t", worked_test}}));
+  process_result r = box.run(
+      "PATH=$PATH:/usr/sbin:/sbin; d=$(losetup -f --show img) || exit 77; "
+      "ln -s \"$d\" dev && densescale dev t dev; s=$?; losetup -d \"$d\"; exit $s");
+  if (r.status == 77) GTEST_SKIP() << "no loop device: " << r.err;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "4\n");
+  EXPECT_EQ(r.err, "densescale: dev: output file is an input file\n");
+  std::map<std::string, std::string> files = snapshot(box.dir());
+  EXPECT_EQ(first_difference(image, files["img"]), "") << "the device's bytes";
+}
 
 // A full-capacity run, from a shell whose commands begin with `prefix`.
 void expect_full_capacity(const std::string& mode, const std::string& prefix) {

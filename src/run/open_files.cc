@@ -28,6 +28,28 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Whether an output on this file could change what an input on it reads: a
+// regular file, a FIFO, a socket or a block device. A character device (a
+// terminal, /dev/null) may be both: what is written to it is not read back.
+bool may_feed_an_input(const struct stat& info) { return !S_ISCHR(info.st_mode); }
+
+// Opens `path` for writing, created if missing, not emptied. A FIFO that is
+// one of the inputs has a reader, this run, so the first open, which does
+// not wait, succeeds on it and the check that follows can refuse it; only a
+// FIFO with no reader yet (ENXIO) is opened again, waiting for its reader as
+// any writer does.
+run_failure open_output(const char* path, owned_fd& file, struct stat& info) {
+  file.fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (file.fd < 0 && errno == ENXIO) file.fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (file.fd < 0) return system_failure(path, errno);
+  if (::fstat(file.fd, &info) != 0) return system_failure(path, errno);
+  // Writes wait for room, as they do on any output.
+  int flags = ::fcntl(file.fd, F_GETFL);
+  if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    return system_failure(path, errno);
+  return {};
+}
+
 }  // namespace
 
 owned_fd::~owned_fd() {
@@ -45,15 +67,14 @@ run_failure open_files(const char* const paths[3], run_files& files) {
   if (run_failure f = open_input(paths[0], files.maxmin, maxmin_info)) return f;
   if (run_failure f = open_input(paths[1], files.test, test_info)) return f;
   // Not O_TRUNC: the file is emptied only after the check below, so that an
-  // output path naming an input (through "./", a symlink or a hard link)
-  // loses nothing.
+  // output path naming an input (through "./", a symlink, a hard link or
+  // /proc/self/fd) loses nothing.
   const char* path = paths[2];
-  files.output.fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (files.output.fd < 0) return system_failure(path, errno);
-  if (::fstat(files.output.fd, &output_info) != 0) return system_failure(path, errno);
-  if (!S_ISREG(output_info.st_mode)) return {};  // /dev/null, a pipe, a terminal
-  if (same_file(output_info, maxmin_info) || same_file(output_info, test_info))
+  if (run_failure f = open_output(path, files.output, output_info)) return f;
+  if (may_feed_an_input(output_info) &&
+      (same_file(output_info, maxmin_info) || same_file(output_info, test_info)))
     return {path, {"output file is an input file"}};
-  if (::ftruncate(files.output.fd, 0) != 0) return system_failure(path, errno);
+  if (S_ISREG(output_info.st_mode) && ::ftruncate(files.output.fd, 0) != 0)
+    return system_failure(path, errno);
   return {};
 }
