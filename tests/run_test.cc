@@ -314,6 +314,20 @@ std::vector<run_case> cases() {
       {"character_device_as_input_and_output", worked, "densescale /dev/null t /dev/null", 0, "4\n",
        "", {}},
       {"output_dev_null", worked, "densescale mm t /dev/null", 0, worked_echo, "", {}},
+      // A path to a standard descriptor that was closed at the start leads
+      // to the placeholder that keeps its place, which no open() can open.
+      {"maxmin_on_closed_standard_input", worked, "densescale /dev/stdin t out <&-", 1, "4\n",
+       "densescale: /dev/stdin: No such device or address\n", {}},
+      {"test_file_on_closed_standard_input", worked, "densescale mm /dev/fd/0 out <&-", 1, "4\n",
+       "densescale: /dev/fd/0: No such device or address\n", {}},
+      {"output_on_closed_standard_output", worked, "densescale mm t /proc/self/fd/1 >&-", 1, "",
+       "densescale: /proc/self/fd/1: No such device or address\n"
+       "densescale: write error: Bad file descriptor\n",
+       {}},
+      {"output_on_closed_standard_error", worked, "densescale mm t /dev/stderr 2>&-", 1, "4\n", "",
+       {}},
+      {"dev_null_by_name_with_standard_descriptors_closed", worked,
+       "densescale /dev/null t /dev/null <&- 2>&-", 0, "4\n", "", {}},
       // The output file is closed before the echo is flushed at the end.
       {"output_dev_stdout", worked, "set -o pipefail; densescale mm t /dev/stdout | cat", 0,
        worked_output + worked_echo, "", {}, shell::bash},

@@ -5,11 +5,13 @@
 // main alone prints messages and picks the exit status: 0 after a complete
 // run, 1 after any failure.
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -32,13 +34,42 @@ output_stream& standard_output() {
   return out;
 }
 
+// A descriptor to stand in for a closed standard one, or -1: an O_PATH
+// descriptor on a socket. Reading or writing it fails with EBADF, as on the
+// closed descriptor itself, and opening any path that leads to it, such as
+// /dev/stdin, /dev/fd/0 or /proc/self/fd/0, fails with ENXIO, the system's
+// reason for a socket, which no open() can open. Made through /proc: where
+// /proc is missing, no such path leads anywhere anyway.
+int make_placeholder() {
+  int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket < 0) return -1;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", socket);
+  int placeholder = ::open(path, O_PATH | O_CLOEXEC);
+  ::close(socket);
+  return placeholder;
+}
+
 // Keeps descriptors 0 to 2 taken, so that no file of the run lands on one
-// of them: opened the wrong way round, a closed stream still fails to write.
+// of them, with placeholders that a path cannot reach: a run must fail on
+// "/dev/stdin" when standard input was closed, as another program would,
+// not read an empty file. /dev/null, opened the wrong way round so that a
+// closed stream still fails to write, holds the places first, so that the
+// placeholder lands above them, and stays if there is none.
 void reserve_standard_descriptors() {
+  bool closed[3];
+  bool any = false;
   for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF)
-      ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    closed[fd] = ::fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+    if (closed[fd]) ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    any = any || closed[fd];
   }
+  if (!any) return;
+  int placeholder = make_placeholder();
+  if (placeholder < 0) return;
+  for (int fd = 0; fd <= 2; ++fd)
+    if (closed[fd]) ::dup2(placeholder, fd);
+  ::close(placeholder);
 }
 
 // Writes `text` on standard error in one write(), as unbuffered stdio does.
