@@ -854,4 +854,107 @@ TEST(number_reader, reports_a_failed_read) {
   close(fd);
 }
 
+// Reads with `how` from `in` until a read fails, and gives its result.
+scan_result read_until_failure(number_reader& in, conversion how) {
+  for (;;) {
+    scan_result r = reader_scan(in, how, 0).kind;
+    if (r != scan_result::ok) return r;
+  }
+}
+
+TEST(number_reader, completes_the_text_of_a_failed_number_from_a_file) {
+  // Longer than the reader keeps buffered across a refill.
+  const std::string long_digits = "1" + std::string(5000, '7');
+  // Each text fails on the number whose text, cut at 64 bytes, is `token`.
+  struct {
+    std::string text;
+    conversion how;
+    scan_result kind;
+    std::string token;
+  } cases[] = {
+      {"1 abcdef", conversion::real, scan_result::no_number, "abcdef"},
+      {"1 ab\tcd", conversion::real, scan_result::no_number, "ab"},
+      {"2 3\n  -x\n", conversion::real, scan_result::no_number, "-x"},
+      {"1 2 nan(", conversion::real, scan_result::no_number, "("},
+      {"1 " + std::string(100, 'q'), conversion::real, scan_result::no_number, std::string(64, 'q')},
+      {"4294967297", conversion::integer, scan_result::out_of_range, "4294967297"},
+      {long_digits + " 1", conversion::integer, scan_result::out_of_range, long_digits.substr(0, 64)},
+  };
+  file_of file;
+  for (const auto& c : cases) {
+    for (size_t max_read : {size_t{0}, size_t{1}, size_t{2}, size_t{7}, size_t{4096}}) {
+      std::unique_ptr<number_reader> in =
+          max_read == 0 ? std::make_unique<number_reader>(std::string_view(c.text))
+                        : std::make_unique<number_reader>(file.hold(c.text), max_read);
+      std::string where = shown(c.text) + " in chunks of " + std::to_string(max_read);
+      ASSERT_EQ(read_until_failure(*in, c.how), c.kind) << where;
+      int64_t line = in->line(), column = in->column();
+      // No time to wait: a regular file has the rest at once.
+      in->complete_token_text(number_reader::max_token_text, std::chrono::milliseconds(0));
+      EXPECT_EQ(in->token_text(), c.token) << where;
+      EXPECT_EQ(in->line(), line) << where;
+      EXPECT_EQ(in->column(), column) << where;
+    }
+  }
+}
+
+// Writes `text` to the pipe's writing end.
+void send_text(int fd, const std::string& text) {
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+TEST(number_reader, waits_a_bounded_time_for_the_rest_of_a_failed_number) {
+  using std::chrono::milliseconds;
+  using clock = std::chrono::steady_clock;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  send_text(fds[1], "1 ab");
+  auto in = std::make_unique<number_reader>(fds[0]);
+  int32_t label;
+  float value;
+  ASSERT_EQ(in->read_int(label), scan_result::ok);
+  ASSERT_EQ(in->read_float(value), scan_result::no_number);
+  EXPECT_EQ(in->token_text(), "ab");
+  // More comes, then the writer stalls with the pipe open: the wait ends.
+  send_text(fds[1], "cd");
+  clock::time_point start = clock::now();
+  in->complete_token_text(number_reader::max_token_text, milliseconds(300));
+  clock::duration waited = clock::now() - start;
+  EXPECT_EQ(in->token_text(), "abcd");
+  EXPECT_GE(waited, milliseconds(300));
+  EXPECT_LT(waited, milliseconds(5000));
+  // The rest of the number, and more: white space ends it with no wait.
+  send_text(fds[1], "ef gh");
+  start = clock::now();
+  in->complete_token_text(number_reader::max_token_text, milliseconds(60000));
+  EXPECT_EQ(in->token_text(), "abcdef");
+  EXPECT_LT(clock::now() - start, milliseconds(5000));
+  close(fds[1]);
+  close(fds[0]);
+}
+
+TEST(number_reader, reads_no_more_of_a_failed_number_than_asked) {
+  using std::chrono::milliseconds;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string bad(41, 'q');
+  send_text(fds[1], "1 " + bad.substr(0, 20));
+  auto in = std::make_unique<number_reader>(fds[0]);
+  float value;
+  ASSERT_EQ(in->read_float(value), scan_result::ok);
+  ASSERT_EQ(in->read_float(value), scan_result::no_number);
+  // 41 bytes asked and 41 sent: none waits for a 42nd, though the writer
+  // stays open.
+  send_text(fds[1], bad.substr(20));
+  auto start = std::chrono::steady_clock::now();
+  in->complete_token_text(41, milliseconds(60000));
+  EXPECT_EQ(in->token_text(), bad);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(5000));
+  // At the end of the input it stops with what came.
+  close(fds[1]);
+  in->complete_token_text(number_reader::max_token_text, milliseconds(60000));
+  EXPECT_EQ(in->token_text(), bad);
+  close(fds[0]);
+}
+
 }  // namespace

@@ -1,9 +1,31 @@
 #include "data/failure_message.h"
 
+#include <chrono>
 #include <cstring>
 
+namespace {
+
+// Bytes of a text that a quote shows.
+constexpr size_t max_shown = 40;
+static_assert(max_shown + 1 <= number_reader::max_token_text,
+              "the reader keeps enough of a number to tell whether its quote is cut");
+
+// How long a failure waits in all for the rest of the number it quotes,
+// when a pipe's writer has stalled: enough for a writer that pauses for a
+// second, and not so long that a failing script is held up. A regular file
+// never waits.
+constexpr std::chrono::milliseconds token_wait{1500};
+
+// The number `in` failed on, quoted: read on to its end, or as far as the
+// quote shows, and one byte more to know whether it is cut.
+std::string quote_token(number_reader& in) {
+  in.complete_token_text(max_shown + 1, token_wait);
+  return quote_text(in.token_text());
+}
+
+}  // namespace
+
 std::string quote_text(std::string_view text) {
-  constexpr size_t max_shown = 40;
   static const char hex[] = "0123456789abcdef";
   std::string quoted = "\"";
   for (size_t i = 0; i < text.size() && i < max_shown; ++i) {
@@ -24,7 +46,7 @@ std::string quote_text(std::string_view text) {
   return quoted;
 }
 
-read_error describe_failure(const number_reader& in, scan_result result,
+read_error describe_failure(number_reader& in, scan_result result,
                             const std::string& what) {
   switch (result) {
     case scan_result::read_failed:
@@ -33,12 +55,12 @@ read_error describe_failure(const number_reader& in, scan_result result,
       return {"expected " + what + ", found end of file", in.line(), in.column()};
     case scan_result::out_of_range:
       return {what + " is out of range (-2147483648 to 2147483647): " +
-                  quote_text(in.token_text()),
+                  quote_token(in),
               in.line(), in.column()};
     case scan_result::no_number:
     case scan_result::ok:
       break;
   }
-  return {"expected " + what + ", found " + quote_text(in.token_text()), in.line(),
+  return {"expected " + what + ", found " + quote_token(in), in.line(),
           in.column()};
 }

@@ -15,7 +15,10 @@ std::string quote_text(std::string_view text);
 // The error for `result` (not ok) of the last read from `in`, which was
 // after `what` ("the label of sample 3"): at the number's position, what
 // was expected and the text found, or the system's reason for a failed read.
-read_error describe_failure(const number_reader& in, scan_result result,
+// To quote the text whole, it reads on from `in` past the number's end as
+// far as the quote needs, waiting a bounded time for a stalled pipe: the
+// reading is over once a read has failed.
+read_error describe_failure(number_reader& in, scan_result result,
                             const std::string& what);
 
 #endif  // DENSESCALE_DATA_FAILURE_MESSAGE_H_

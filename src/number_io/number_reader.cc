@@ -1,5 +1,6 @@
 #include "number_io/number_reader.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +23,8 @@ int lower(int c) { return c | 0x20; }
 // An exponent this large is already far beyond every float; it stops growing.
 constexpr int64_t exponent_cap = 1'000'000'000'000;
 
-// A bigger token is not kept for its message when a refill splits it.
+// A bigger token is not kept whole when a refill splits it, only the first
+// bytes that its message quotes.
 constexpr ptrdiff_t max_kept_token = 4096;
 
 // Adds one mantissa digit to `t`: leading zeros only move the exponent,
@@ -54,10 +56,36 @@ number_reader::number_reader(std::string_view text)
     : begin_(text.data()), pos_(text.data()), end_(text.data() + text.size()) {}
 
 std::string_view number_reader::token_text() const {
-  if (token_ == nullptr) return {};
+  if (token_ == nullptr) return {token_head_, token_head_size_};
   const char* p = token_;
-  while (p < end_ && p - token_ < 64 && !is_c_space(*p)) ++p;
+  while (p < end_ && static_cast<size_t>(p - token_) < max_token_text && !is_c_space(*p)) ++p;
   return {token_, static_cast<size_t>(p - token_)};
+}
+
+void number_reader::complete_token_text(size_t wanted, std::chrono::milliseconds wait) {
+  wanted = std::min(wanted, max_token_text);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  // A number no longer buffered was longer than any quote: its first bytes
+  // are kept already.
+  while (token_ != nullptr && fd_ >= 0 && !at_eof_ && errno_ == 0) {
+    std::string_view text = token_text();
+    if (text.size() >= wanted || text.data() + text.size() < end_) return;
+    // The rest of the buffer is the number's; refill() keeps it.
+    pos_ = end_;
+    if (!wait_for_input(deadline) || !refill()) return;
+  }
+}
+
+// Whether read() has something to give, bytes, the end of the input or an
+// error, before `deadline`. poll() says so at once for a regular file.
+bool number_reader::wait_for_input(std::chrono::steady_clock::time_point deadline) const {
+  for (;;) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    struct pollfd p = {fd_, POLLIN, 0};
+    int n = ::poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    if (n > 0) return true;
+    if (n == 0 || errno != EINTR) return false;
+  }
 }
 
 // The next byte, or -1 at the end of the input or after a failed read.
@@ -67,8 +95,8 @@ inline int number_reader::peek() {
 }
 
 // Called only when every buffered byte is consumed. Keeps the bytes of the
-// number being read, so that a failure can still quote them, then asks
-// read() once for more.
+// number being read, or the first of a long one, so that a failure can
+// still quote them, then asks read() once for more.
 bool number_reader::refill() {
   if (fd_ < 0 || at_eof_ || errno_ != 0) return false;
   size_t kept = 0;
@@ -78,7 +106,12 @@ bool number_reader::refill() {
     base_ += token_ - begin_;
     token_ = storage_;
   } else {
-    if (token_ != nullptr) token_offset_ = base_ + (token_ - begin_);
+    if (token_ != nullptr) {
+      token_offset_ = base_ + (token_ - begin_);
+      // Its first bytes still make its quote.
+      token_head_size_ = std::min(static_cast<size_t>(end_ - token_), max_token_text);
+      std::memcpy(token_head_, token_, token_head_size_);
+    }
     base_ += end_ - begin_;
     token_ = nullptr;
   }

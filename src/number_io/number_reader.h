@@ -14,6 +14,7 @@
 #ifndef DENSESCALE_NUMBER_IO_NUMBER_READER_H_
 #define DENSESCALE_NUMBER_IO_NUMBER_READER_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -39,6 +40,8 @@ class number_reader {
  public:
   // Bytes buffered at once.
   static constexpr size_t buffer_size = 64 * 1024;
+  // Most bytes token_text() shows.
+  static constexpr size_t max_token_text = 64;
 
   // Reads the file open on `fd`, asking read() for at most `max_read`
   // bytes at a time.
@@ -57,9 +60,16 @@ class number_reader {
   // starts (or where the input ended, after end_of_file).
   int64_t line() const { return line_; }
   int64_t column() const { return token_offset() - line_start_ + 1; }
-  // The bytes of the last number tried up to the next white space, as far
-  // as they are buffered: the offending text of a failed read.
+  // The bytes of the last number tried up to the next white space, at most
+  // max_token_text, as far as they are buffered (of a number too long to
+  // keep buffered, its first bytes): the offending text of a failed read.
   std::string_view token_text() const;
+  // After a failed read, reads on until token_text() holds `wanted` bytes
+  // (at most max_token_text) or reaches white space or the end of the
+  // input, waiting at most `wait` in all for bytes that have not come yet;
+  // a regular file never makes it wait. It may consume what follows the
+  // number: call it only once reading is over.
+  void complete_token_text(size_t wanted, std::chrono::milliseconds wait);
   // The errno of the failed read() after read_failed.
   int read_errno() const { return errno_; }
   // Bytes consumed so far.
@@ -82,6 +92,7 @@ class number_reader {
   scan_result read_float_slowly(float& value);
   int peek();
   bool refill();
+  bool wait_for_input(std::chrono::steady_clock::time_point deadline) const;
   void skip_space();
   void begin_token();
   scan_result no_number_or_failure() const;
@@ -102,6 +113,9 @@ class number_reader {
   int64_t line_start_ = 0;  // offset of the first byte of that line
   const char* token_ = nullptr;  // start of the last number tried, if buffered
   int64_t token_offset_ = 0;     // its offset, once it is no longer buffered
+  // The first bytes of the last number tried, once it is no longer buffered.
+  char token_head_[max_token_text] = {};
+  size_t token_head_size_ = 0;
   float_token scratch_;
   char storage_[buffer_size];
 };

@@ -5,7 +5,7 @@
 //
 // Every input runs twice: from memory, and from descriptors read a few bytes
 // at a time, so that refills split the numbers everywhere. Both passes must
-// end the same way. A failure must be one of the tool's messages, at the
+// end the same way, to the bytes of the quote. A failure must be one of the tool's messages, at the
 // position of the number it names or at the end of its file; whatever was
 // read must fit the tables; the echo and the output file must hold exactly
 // what printf writes for the values read.
@@ -296,25 +296,11 @@ std::string expected_output(const feature_tables& t) {
   return output;
 }
 
-// The chunked reader quotes only the bytes it has buffered, so its quote
-// may hold just the start of the number that the whole text shows; all
-// else must be equal. `text` is the file both read.
-bool same_error_but_quote(const read_error& whole, const read_error& chunked,
-                          std::string_view text) {
-  if (whole.message == chunked.message)
-    return whole.line == chunked.line && whole.column == chunked.column;
-  if (!whole || !chunked || whole.line != chunked.line || whole.column != chunked.column)
-    return false;
-  size_t open = whole.message.find('"');
-  if (open == std::string::npos || chunked.message.compare(0, open, whole.message, 0, open) != 0)
-    return false;
-  size_t line_start = 0;
-  for (int64_t line = 1; line < whole.line; ++line) line_start = text.find('\n', line_start) + 1;
-  std::string_view token = text.substr(line_start + static_cast<size_t>(whole.column - 1));
-  for (size_t n = 1; n <= token.size() && n <= 64 && !is_space(token[n - 1]); ++n)
-    if (chunked.message.compare(open, std::string::npos, quote_text(token.substr(0, n))) == 0)
-      return true;
-  return false;
+// Read in chunks, a regular file still gives each failure its whole quote:
+// the two errors are equal.
+bool same_error(const read_error& whole, const read_error& chunked) {
+  return whole.message == chunked.message && whole.line == chunked.line &&
+         whole.column == chunked.column;
 }
 
 std::string describe(const read_error& e) {
@@ -375,10 +361,10 @@ int fuzz_run_input(const uint8_t* data, size_t size) {
   number_reader maxmin_chunked(s.maxmin.fd(), chunk), test_chunked(s.test.fd(), chunk);
   pass_result chunked = run_pass(maxmin_chunked, test_chunked, s.tables[1], s.echo[1],
                                  s.output[1], echo_block, echo_by_line, output_block);
-  FUZZ_CHECK(same_error_but_quote(whole.ranges, chunked.ranges, maxmin_text),
+  FUZZ_CHECK(same_error(whole.ranges, chunked.ranges),
              describe(whole.ranges) << " read whole, " << describe(chunked.ranges)
                                     << " in chunks of " << chunk);
-  FUZZ_CHECK(same_error_but_quote(whole.samples, chunked.samples, test_text),
+  FUZZ_CHECK(same_error(whole.samples, chunked.samples),
              describe(whole.samples) << " read whole, " << describe(chunked.samples)
                                      << " in chunks of " << chunk);
   FUZZ_CHECK(chunked.echo == whole.echo, "echo in chunks of " << chunk << ", blocks of "
