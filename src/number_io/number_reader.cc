@@ -66,7 +66,8 @@ void number_reader::complete_token_text(size_t wanted, std::chrono::milliseconds
   wanted = std::min(wanted, max_token_text);
   const auto deadline = std::chrono::steady_clock::now() + wait;
   // A number no longer buffered was longer than any quote: its first bytes
-  // are kept already.
+  // are kept already. A string, a finished file or a failed one has no more
+  // to give, and poll() would wait out the deadline on no descriptor.
   while (token_ != nullptr && fd_ >= 0 && !at_eof_ && errno_ == 0) {
     std::string_view text = token_text();
     if (text.size() >= wanted || text.data() + text.size() < end_) return;
@@ -79,8 +80,9 @@ void number_reader::complete_token_text(size_t wanted, std::chrono::milliseconds
 // Whether read() has something to give, bytes, the end of the input or an
 // error, before `deadline`. poll() says so at once for a regular file.
 bool number_reader::wait_for_input(std::chrono::steady_clock::time_point deadline) const {
+  using std::chrono::milliseconds;
   for (;;) {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now());
     struct pollfd p = {fd_, POLLIN, 0};
     int n = ::poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
     if (n > 0) return true;

@@ -41,21 +41,21 @@ output_stream& standard_output() {
 // reason for a socket, which no open() can open. Made through /proc: where
 // /proc is missing, no such path leads anywhere anyway.
 int make_placeholder() {
-  int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (socket < 0) return -1;
+  int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (sock < 0) return -1;
   char path[32];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", socket);
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", sock);
   int placeholder = ::open(path, O_PATH | O_CLOEXEC);
-  ::close(socket);
+  ::close(sock);
   return placeholder;
 }
 
 // Keeps descriptors 0 to 2 taken, so that no file of the run lands on one
-// of them, with placeholders that a path cannot reach: a run must fail on
-// "/dev/stdin" when standard input was closed, as another program would,
-// not read an empty file. /dev/null, opened the wrong way round so that a
-// closed stream still fails to write, holds the places first, so that the
-// placeholder lands above them, and stays if there is none.
+// of them, with placeholders that no path can open: "/dev/stdin" with
+// standard input closed must fail, as for any other program, not read as an
+// empty file. /dev/null, opened the wrong way round so that a closed stream
+// still fails to write, holds the places first, so that the placeholder
+// lands above them; it stays where no placeholder can be made.
 void reserve_standard_descriptors() {
   bool closed[3];
   bool any = false;
