@@ -1,72 +1,251 @@
 #include "number_io/float_convert.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
+
+#include "number_io/pow10_table.h"
 
 namespace {
 
-// Applies the token's sign to a magnitude.
-float with_sign(bool negative, float magnitude) {
-  return negative ? -magnitude : magnitude;
+constexpr uint32_t infinity_bits = 0x7f800000;
+
+std::atomic<uint64_t> exact_conversions{0};
+
+// An unsigned integer of up to `capacity` 32-bit limbs, lowest first: just
+// what the comparison of a token with a midpoint needs. The bound is proved
+// where it is used.
+class big_integer {
+ public:
+  static constexpr int capacity = 32;
+
+  explicit big_integer(uint64_t v) {
+    limb_[0] = static_cast<uint32_t>(v);
+    limb_[1] = static_cast<uint32_t>(v >> 32);
+    size_ = limb_[1] != 0 ? 2 : limb_[0] != 0 ? 1 : 0;
+  }
+
+  // *this = *this * factor + addend.
+  void multiply_add(uint32_t factor, uint32_t addend) {
+    uint64_t carry = addend;
+    for (int i = 0; i < size_; ++i) {
+      uint64_t x = uint64_t{limb_[i]} * factor + carry;
+      limb_[i] = static_cast<uint32_t>(x);
+      carry = x >> 32;
+    }
+    if (carry != 0 && size_ < capacity) limb_[size_++] = static_cast<uint32_t>(carry);
+  }
+
+  void multiply_by_pow5(int64_t n) {
+    constexpr uint32_t five_to_13 = 1220703125;
+    for (; n >= 13; n -= 13) multiply_add(five_to_13, 0);
+    uint32_t rest = 1;
+    for (; n > 0; --n) rest *= 5;
+    multiply_add(rest, 0);
+  }
+
+  // The caller's bound keeps the result within the capacity; a larger one
+  // would be cut to it rather than written past the end.
+  void shift_left(int64_t n) {
+    if (size_ == 0) return;
+    int words = static_cast<int>(std::min<int64_t>(n / 32, capacity - 1 - size_));
+    int bits = static_cast<int>(n % 32);
+    limb_[size_ + words] = 0;
+    for (int i = size_ - 1; i >= 0; --i) {
+      uint64_t wide = uint64_t{limb_[i]} << bits;
+      limb_[i + words + 1] |= static_cast<uint32_t>(wide >> 32);
+      limb_[i + words] = static_cast<uint32_t>(wide);
+    }
+    for (int i = 0; i < words; ++i) limb_[i] = 0;
+    size_ += words + 1;
+    while (size_ > 0 && limb_[size_ - 1] == 0) --size_;
+  }
+
+  friend int compare(const big_integer& a, const big_integer& b) {
+    if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
+    for (int i = a.size_ - 1; i >= 0; --i)
+      if (a.limb_[i] != b.limb_[i]) return a.limb_[i] < b.limb_[i] ? -1 : 1;
+    return 0;
+  }
+
+ private:
+  uint32_t limb_[capacity] = {};
+  int size_ = 0;
+};
+
+// The kept digits of a decimal token, significand and tail, as one integer.
+big_integer kept_digits(const float_token& t) {
+  static constexpr uint32_t pow10[] = {1,      10,      100,      1000,      10000,
+                                       100000, 1000000, 10000000, 100000000, 1000000000};
+  big_integer d(t.significand);
+  for (int i = 0; i < t.ntail; i += 9) {
+    int n = std::min(9, t.ntail - i);
+    uint32_t chunk = 0;
+    for (int k = 0; k < n; ++k) chunk = chunk * 10 + static_cast<uint32_t>(t.tail[i + k]);
+    d.multiply_add(pow10[n], chunk);
+  }
+  return d;
 }
 
-// Writes "-" and the kept digits (plus a sticky digit) and the exponent into
-// `text` in a form strtof reads, and returns strtof's result.
-float convert_with_libc(const float_token& t, bool hex) {
-  char text[max_token_digits + 40];
-  char* p = text;
-  if (t.negative) *p++ = '-';
-  if (hex) {
-    *p++ = '0';
-    *p++ = 'x';
-  }
-  std::memcpy(p, t.digits, static_cast<size_t>(t.ndigits));
-  p += t.ndigits;
-  int64_t exponent = t.exponent;
-  if (t.sticky) {
-    // One more nonzero digit stands for everything that was cut off.
-    *p++ = '1';
-    exponent -= hex ? 4 : 1;
-  }
-  *p++ = hex ? 'p' : 'e';
-  // The caller has bounded the exponent, so it fits in an int.
-  std::snprintf(p, sizeof text - static_cast<size_t>(p - text), "%d",
-                static_cast<int>(exponent));
-  return std::strtof(text, nullptr);
+// The sign of token - m, for the decimal token `t` and m = odd * 2^j.
+//
+// The token is D * 10^e plus, with `tail_sticky`, less than 10^e more, D
+// being the kept digits. With both sides times 5^-e (or 10^e times 2^-j),
+// the comparison is between integers: D * 5^max(e,0) against odd *
+// 5^max(-e,0), one of them shifted by the difference of the powers of two.
+// The caller's m lies within one float of the token, so both sides end up
+// of about the size of D * 2^(something small): D has at most 114 digits
+// (379 bits), 5^-e at most 5^160 (372 bits) with odd below 2^26, well
+// inside 32 limbs. When D * 10^e equals m, a sticky tail lies above it; when
+// it is below, it is below by at least 10^e, since m, of at most 113
+// significant digits, is a multiple of 10^e (see max_tail_digits), so the
+// tail cannot lift it past m.
+int compare_with_midpoint(const float_token& t, uint64_t odd, int64_t j) {
+  big_integer lhs = kept_digits(t);
+  big_integer rhs(odd);
+  int64_t e = t.exponent - t.ntail;
+  if (e >= 0)
+    lhs.multiply_by_pow5(e);
+  else
+    rhs.multiply_by_pow5(-e);
+  int64_t shift = j - e;
+  if (shift > 0)
+    rhs.shift_left(shift);
+  else
+    lhs.shift_left(-shift);
+  int c = compare(lhs, rhs);
+  return c != 0 ? c : t.tail_sticky ? 1 : 0;
 }
+
+// The exact path: the nearest float to the decimal token `t`, given `low`,
+// a finite float at or below it whose successor lies above it. The answer
+// is `low` or its successor, as the token lies below or above the point
+// halfway between them; on the point itself, the one with an even
+// significand, whose bits are even.
+uint32_t round_exactly(const float_token& t, uint32_t low) {
+  exact_conversions.fetch_add(1, std::memory_order_relaxed);
+  uint32_t exponent_field = low >> 23;
+  uint64_t significand = low & 0x7fffff;
+  int64_t ulp = -149;
+  if (exponent_field != 0) {
+    significand |= 0x800000;
+    ulp = int64_t{exponent_field} - 150;
+  }
+  int c = compare_with_midpoint(t, 2 * significand + 1, ulp - 1);
+  if (c < 0) return low;
+  if (c > 0) return low + 1;
+  return low + (low & 1);
+}
+
+// The nearest float to a decimal token with a nonzero significand.
+//
+// Without a sticky tail the token is w * 10^q, which round_decimal settles
+// unless it lies too close to a midpoint to tell. With one, it lies strictly
+// between w * 10^q and (w + 1) * 10^q. Those differ by one unit in the 19th
+// digit, under 10^-18 of either, while neighbouring floats and midpoints lie
+// at least 2^-25 of their size apart; so at most one of them lies in
+// between. If the two ends round alike, so does everything between them.
+// Otherwise a midpoint lies between the ends, the token rounds to one of the
+// two floats beside it, and the lower of those is the float below either
+// end that is still undecided, or else the lower end's nearest float.
+uint32_t decimal_bits(const float_token& t) {
+  if (t.exponent < pow10_min_exponent) return 0;
+  if (t.exponent > pow10_max_exponent) return infinity_bits;
+  int q = static_cast<int>(t.exponent);
+  float_rounding r = round_decimal(t.significand, q);
+  if (!t.sticky) return r.decided ? r.bits : round_exactly(t, r.bits);
+  float_rounding up = round_decimal(t.significand + 1, q);
+  if (r.decided && up.decided && r.bits == up.bits) return r.bits;
+  return round_exactly(t, !r.decided || up.decided ? r.bits : up.bits);
+}
+
+float with_sign(bool negative, float magnitude) { return negative ? -magnitude : magnitude; }
 
 }  // namespace
 
+// The table gives 10^q = (T + d) * 2^b with 0 <= d < 1, and d = 0 for q >= 0.
+// Shifting w left by z to m, with its top bit set, the 192-bit product
+// P = m * T approximates X = m * 10^q * 2^-b, X lying in [P, P + m) and so in
+// [P, P + 2^64), and the value w * 10^q is X * 2^(b - z).
+//
+// P lies in [2^190, 2^192); its top bit places the value's binade, which
+// gives the place of the last significand bit, 23 bits down or at 2^-149
+// for subnormals, and the round bit just below it, at bit k of P, k >= 166.
+// Call the bits from 64 to k - 1 the field. Unless the field is all ones,
+// X's significand and round bit are P's, since X - P < 2^64 cannot carry into
+// them. Then a clear round bit rounds down; a set one rounds up unless the
+// rest of X below it is zero, which needs P's rest to be zero and X = P,
+// d = 0: the tie, which goes to the even significand. When the field is all
+// ones, a set round bit rounds up whether or not X carries into it; a clear
+// one leaves X close under a midpoint, maybe at or past it: undecided, and
+// P's significand is the float just below the value either way.
+float_rounding round_decimal(uint64_t w, int q) {
+  const pow10_entry& p = pow10_table[static_cast<size_t>(q - pow10_min_exponent)];
+  int z = std::countl_zero(w);
+  uint64_t m = w << z;
+  uint128 high = uint128{m} * p.high;
+  uint128 low = uint128{m} * p.low;
+  uint128 middle = uint128{static_cast<uint64_t>(high)} + (low >> 64);
+  uint64_t p2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
+  uint64_t p1 = static_cast<uint64_t>(middle);
+  uint64_t p0 = static_cast<uint64_t>(low);
+  int scale = p.binary_exponent - z;  // the value is about P * 2^scale
+  int binade = 190 + static_cast<int>(p2 >> 63) + scale;
+  if (binade >= 128) return {infinity_bits, true};
+  // Below 2^-151 even with the error: under half the least subnormal.
+  if (binade < -151) return {0, true};
+  int ulp = std::max(binade - 23, -149);
+  int k = ulp - 1 - scale - 128;  // the round bit's place in p2, 38 to 64
+  uint64_t significand = k >= 63 ? 0 : p2 >> (k + 1);
+  uint64_t round = k == 64 ? 0 : (p2 >> k) & 1;
+  uint64_t below_mask = k == 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
+  uint64_t below = p2 & below_mask;
+  uint32_t bits = static_cast<uint32_t>(significand) + (static_cast<uint32_t>(ulp + 149) << 23);
+  if (below == below_mask && p1 == ~uint64_t{0}) return {bits + static_cast<uint32_t>(round), round != 0};
+  if (round == 0) return {bits, true};
+  bool above_half = below != 0 || p1 != 0 || p0 != 0 || q < 0;
+  return {bits + (above_half || (bits & 1) ? 1u : 0u), true};
+}
+
+// The value lies in [2^top, 2^(top+1)). Its last significand bit has the
+// place 2^(top-23), or 2^-149 for subnormals; `drop` is how many low bits of
+// m lie below it. Of those, the highest is the round bit and the rest with
+// `sticky` decide a tie. Carries out of the significand run into the
+// exponent field, and out of the largest float to infinity.
+uint32_t round_binary(uint64_t m, int64_t e, bool sticky) {
+  int64_t top = 63 - std::countl_zero(m) + e;
+  if (top > 127) return infinity_bits;
+  int64_t ulp = std::max<int64_t>(top - 23, -149);
+  int64_t drop = ulp - e;
+  uint32_t exponent_bits = static_cast<uint32_t>(ulp + 149) << 23;
+  // At least -23: m has at most 24 bits from its top one down to the ulp.
+  if (drop <= 0) return exponent_bits + static_cast<uint32_t>(m << -drop);
+  // Below half the least subnormal, even with the sticky part.
+  if (drop > 64) return 0;
+  uint64_t significand = drop == 64 ? 0 : m >> drop;
+  uint64_t rest = drop == 64 ? m : m & ((uint64_t{1} << drop) - 1);
+  uint64_t half = uint64_t{1} << (drop - 1);
+  bool up = rest > half || (rest == half && (sticky || (significand & 1) != 0));
+  return exponent_bits + static_cast<uint32_t>(significand) + (up ? 1u : 0u);
+}
+
 float convert_token(const float_token& t) {
   using limits = std::numeric_limits<float>;
+  uint32_t bits = 0;
   switch (t.kind) {
     case float_token::form::infinity:
       return with_sign(t.negative, limits::infinity());
     case float_token::form::nan:
       return with_sign(t.negative, limits::quiet_NaN());
-    case float_token::form::decimal:
     case float_token::form::hex:
+      if (t.significand != 0) bits = round_binary(t.significand, t.exponent, t.sticky);
+      break;
+    case float_token::form::decimal:
+      if (t.significand != 0) bits = decimal_bits(t);
       break;
   }
-  if (t.ndigits == 0) return with_sign(t.negative, 0.0f);
-  bool hex = t.kind == float_token::form::hex;
-  float fast;
-  if (!hex && !t.sticky && t.ndigits <= 15) {
-    uint64_t mantissa = 0;
-    for (int i = 0; i < t.ndigits; ++i)
-      mantissa = mantissa * 10 + static_cast<uint64_t>(t.digits[i] - '0');
-    if (convert_short_decimal(t.negative, mantissa, t.exponent, fast)) return fast;
-  }
-  // The value lies in [10^(top-1), 10^top), or for hex in [2^(top-4),
-  // 2^top), the first digit being nonzero. Far outside the float range the
-  // answer is plain.
-  int64_t top = t.exponent + (hex ? 4 : 1) * int64_t{t.ndigits};
-  int64_t too_big = hex ? 133 : 40;      // at least 2^129 or 10^40 > FLT_MAX
-  int64_t too_small = hex ? -152 : -46;  // under half the least subnormal
-  if (top > too_big) return with_sign(t.negative, limits::infinity());
-  if (top < too_small) return with_sign(t.negative, 0.0f);
-  return convert_with_libc(t, hex);
+  return with_sign(t.negative, std::bit_cast<float>(bits));
 }
+
+uint64_t exact_path_conversions() { return exact_conversions.load(std::memory_order_relaxed); }

@@ -1,28 +1,48 @@
-// Rounding a scanned real to single precision, as strtof rounds it.
+// Rounding a scanned real to single precision, as strtof rounds it: to
+// nearest, ties to even, with subnormals, overflow to infinity and strtof's
+// signs of zeros and NaNs.
 #ifndef DENSESCALE_NUMBER_IO_FLOAT_CONVERT_H_
 #define DENSESCALE_NUMBER_IO_FLOAT_CONVERT_H_
 
 #include <bit>
 #include <cstdint>
 
-// Significant digits a token keeps; later ones only set `sticky`. 800
-// decimal digits are far more than any float needs to round correctly.
-constexpr int max_token_digits = 800;
-// Significant hex digits a token keeps: 160 bits against float's 24.
-constexpr int max_hex_token_digits = 40;
+// Significant decimal digits the significand of a token holds: any 19 fit
+// in 64 bits.
+constexpr int max_significand_digits = 19;
+// Significant hex digits the significand of a token holds: 64 bits.
+constexpr int max_hex_significand_digits = 16;
+// Decimal digits a token keeps after its significand, for the exact path.
+// A point halfway between two floats is an odd multiple of 2^-150 below
+// 2^129, so it has at most 113 significant decimal digits (2^26 * 5^150 <
+// 10^113). The kept digits must reach as far as its last one: then a token
+// that agrees with the midpoint on every kept digit and has a nonzero digit
+// after them lies above it. A token with a tail has 19 significant digits
+// in its significand, and 19 + 95 = 114 reach far enough.
+constexpr int max_tail_digits = 95;
 
-// A real as the reader scanned it, before rounding. For `decimal` the value
-// is digits * 10^exponent, for `hex` digits * 2^exponent, where digits is
-// the integer the kept digits spell and a set `sticky` adds a nonzero
-// amount below the last of them.
+// A real as the reader scanned it, before rounding.
+//
+// For `decimal` the value is (significand + 0.d1 d2 d3...) * 10^exponent,
+// where d1... are the `ntail` kept digits of `tail` and a set `tail_sticky`
+// stands for nonzero digits after them. For `hex` it is significand *
+// 2^exponent, and `sticky` stands for nonzero digits after it. For both,
+// `sticky` is set when anything nonzero follows the significand.
 struct float_token {
   enum class form { decimal, hex, infinity, nan };
   form kind = form::decimal;
   bool negative = false;
   bool sticky = false;
-  int ndigits = 0;        // kept digits, the first one nonzero
-  int64_t exponent = 0;   // saturated far beyond the float range
-  char digits[max_token_digits];  // ASCII, not terminated
+  bool tail_sticky = false;
+  // Digits that went into the significand. A scan that takes digits a word
+  // at a time may count leading zeros among them; it takes no more than 19
+  // digits in all, and leaves longer runs to a scan that counts from the
+  // first nonzero digit on, the only one that fills the tail.
+  int ndigits = 0;
+  int ntail = 0;
+  uint64_t significand = 0;
+  int64_t exponent = 0;  // saturated far beyond the float range
+  char tail[max_tail_digits];  // digit values 0 to 9, not ASCII
 };
 
 // The doubles nearest to 10^-22 through 10^22, exact from 10^0 on.
@@ -40,8 +60,8 @@ inline constexpr double nearest_pow10[] = {
 // unit from the factor, half from the product, each unit counted in the
 // product's binade at most twice. Rounding that double to float is the same
 // as rounding the exact value unless a point halfway between two floats lies
-// within those two units. Those few go to the slow path. One multiply, not
-// a divide, and inline: this is on the path of every value read.
+// within those two units. Those few go to the general route. One multiply,
+// not a divide, and inline: this is on the path of every value read.
 [[gnu::always_inline]] inline bool convert_short_decimal(bool negative, uint64_t mantissa,
                                                          int64_t exponent, float& out) {
   if (mantissa >= (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
@@ -55,8 +75,26 @@ inline constexpr double nearest_pow10[] = {
   return true;
 }
 
-// The float nearest to `token`, ties to even, with strtof's infinities,
-// zeros, underflow and NaN signs.
+// The bits of a positive float, and whether they are the nearest float to
+// the value converted or only the one just below it, the exact path to tell.
+struct float_rounding {
+  uint32_t bits;
+  bool decided;
+};
+
+// The nearest float to w * 10^q, for 1 <= w < 2^64 and q in the range of
+// pow10_table, by one 64 x 128-bit product; see float_convert.cc.
+float_rounding round_decimal(uint64_t w, int q);
+
+// The nearest float to (m + s) * 2^e, where 0 < s < 1 if `sticky` and s = 0
+// otherwise, for m > 0.
+uint32_t round_binary(uint64_t m, int64_t e, bool sticky);
+
+// The float nearest to `token`.
 float convert_token(const float_token& token);
+
+// Conversions that needed the exact path since the program started; a test
+// reads it to check how rarely that happens.
+uint64_t exact_path_conversions();
 
 #endif  // DENSESCALE_NUMBER_IO_FLOAT_CONVERT_H_

@@ -11,15 +11,6 @@ namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-bool is_hex_letter(int c) {
-  int lower = c | 0x20;
-  return lower >= 'a' && lower <= 'f';
-}
-
-// Folds an ASCII letter to lower case; other bytes never compare equal to a
-// lower-case letter after this, except their own lower-case forms.
-int lower(int c) { return c | 0x20; }
-
 // An exponent this large is already far beyond every float; it stops growing.
 constexpr int64_t exponent_cap = 1'000'000'000'000;
 
@@ -27,19 +18,37 @@ constexpr int64_t exponent_cap = 1'000'000'000'000;
 // bytes that its message quotes.
 constexpr ptrdiff_t max_kept_token = 4096;
 
-// Adds one mantissa digit to `t`: leading zeros only move the exponent,
-// digits past the kept ones only mark the token sticky.
-void add_mantissa_digit(float_token& t, char c, bool hex, bool after_dot) {
-  int unit = hex ? 4 : 1;
-  int limit = hex ? max_hex_token_digits : max_token_digits;
-  if (t.ndigits == 0 && c == '0') {
-    if (after_dot) t.exponent -= unit;
-  } else if (t.ndigits < limit) {
-    t.digits[t.ndigits++] = c;
-    if (after_dot) t.exponent -= unit;
+// Adds one mantissa digit of value `d` to `t`, counting from the first
+// nonzero digit: leading zeros only move the exponent, digits past the
+// significand go to the tail and mark the token sticky.
+void add_decimal_digit(float_token& t, int d, bool after_dot) {
+  if (t.ndigits == 0 && d == 0) {
+    t.exponent -= after_dot;
+  } else if (t.ndigits < max_significand_digits) {
+    t.significand = t.significand * 10 + static_cast<uint64_t>(d);
+    ++t.ndigits;
+    t.exponent -= after_dot;
   } else {
-    if (c != '0') t.sticky = true;
-    if (!after_dot) t.exponent += unit;
+    t.exponent += !after_dot;
+    t.sticky |= d != 0;
+    if (t.ntail < max_tail_digits)
+      t.tail[t.ntail++] = static_cast<char>(d);
+    else
+      t.tail_sticky |= d != 0;
+  }
+}
+
+// The same for a hex digit: four bits, and no tail.
+void add_hex_digit(float_token& t, int v, bool after_dot) {
+  if (t.ndigits == 0 && v == 0) {
+    t.exponent -= after_dot ? 4 : 0;
+  } else if (t.ndigits < max_hex_significand_digits) {
+    t.significand = t.significand << 4 | static_cast<uint64_t>(v);
+    ++t.ndigits;
+    t.exponent -= after_dot ? 4 : 0;
+  } else {
+    t.exponent += after_dot ? 0 : 4;
+    t.sticky |= v != 0;
   }
 }
 
@@ -163,17 +172,6 @@ scan_result number_reader::no_number_or_failure() const {
   return errno_ != 0 ? scan_result::read_failed : scan_result::no_number;
 }
 
-// Consumes the letters of `lower_word` in any case; false at the first byte
-// that differs.
-bool number_reader::expect_letters(const char* lower_word) {
-  for (; *lower_word != '\0'; ++lower_word) {
-    int c = peek();
-    if (c < 0 || lower(c) != *lower_word) return false;
-    ++pos_;
-  }
-  return true;
-}
-
 // The common case, decided on buffered bytes alone: up to nine digits with
 // an optional sign, then white space. Consumes nothing when it returns false.
 // This runs for every label; benchmark it.
@@ -221,135 +219,47 @@ scan_result number_reader::read_int(int32_t& value) {
   return scan_result::ok;
 }
 
-// The common case, decided on buffered bytes alone: a sign, at most 19
-// significant decimal digits with an optional point, an optional exponent of
-// at most four digits, then white space, whose value the short decimal
-// route converts exactly. Consumes nothing when it returns false, and the
-// general scanner takes over. This runs for every value; benchmark it.
-bool number_reader::read_short_float(float& value) {
-  const char* p = pos_;
-  const char* end = end_;
-  bool negative = p < end && *p == '-';
-  if (p < end && (*p == '-' || *p == '+')) ++p;
-  uint64_t mantissa = 0;
-  const char* digits = p;
-  for (; p < end && is_digit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-  ptrdiff_t count = p - digits;
-  int64_t exponent = 0;
-  if (p < end && *p == '.') {
-    const char* fraction = ++p;
-    for (; p < end && is_digit(*p); ++p)
-      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-    exponent = -(p - fraction);
-    count += p - fraction;
-  }
-  // Up to 19 digits cannot overflow the mantissa.
-  if (count == 0 || count > 19) return false;
-  if (p < end && lower(*p) == 'e') {
-    ++p;
-    bool exponent_negative = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    const char* exponent_digits = p;
-    int written = 0;
-    while (p < end && is_digit(*p) && p - exponent_digits < 4)
-      written = written * 10 + (*p++ - '0');
-    if (p == exponent_digits) return false;
-    exponent += exponent_negative ? -written : written;
-  }
-  if (p == end || !is_c_space(*p)) return false;
-  if (!convert_short_decimal(negative, mantissa, exponent, value)) return false;
-  pos_ = p;
-  return true;
-}
+// The grammar's source over the reader itself: every byte through peek(),
+// which refills the buffer when it runs out. It never gives up.
+class number_reader::bounded_source {
+ public:
+  explicit bounded_source(number_reader& in) : in_(in) {}
+  int peek() { return in_.peek(); }
+  void skip() { ++in_.pos_; }
 
-// Everything the wide scanner leaves: line breaks and other white space, the
+  bool mantissa_digits(float_token& t, bool hex, bool after_dot, bool& got) {
+    for (int c = peek();; skip(), c = peek(), got = true) {
+      if (hex && hex_digit_value(c) >= 0)
+        add_hex_digit(t, hex_digit_value(c), after_dot);
+      else if (!hex && is_decimal_digit(c))
+        add_decimal_digit(t, c - '0', after_dot);
+      else
+        return true;
+    }
+  }
+
+  bool exponent_digits(int64_t& value, bool& got) {
+    for (int c; is_decimal_digit(c = peek()); skip(), got = true)
+      value = std::min(value * 10 + (c - '0'), exponent_cap);
+    return true;
+  }
+
+ private:
+  number_reader& in_;
+};
+
+// Everything the padded scan leaves: line breaks and other white space, the
 // last bytes of the buffer, long and odd forms. Kept out of line so that the
 // common case pays for none of its registers.
-[[gnu::noinline]] scan_result number_reader::read_float_generally(float& value) {
+[[gnu::noinline]] scan_result number_reader::read_bounded_float(float& value) {
   skip_space();
   begin_token();
-  if (read_short_float(value)) return scan_result::ok;
-  return read_float_slowly(value);
-}
-
-scan_result number_reader::read_float_slowly(float& value) {
-  int c = peek();
-  if (c < 0) return errno_ != 0 ? scan_result::read_failed : scan_result::end_of_file;
-  float_token& t = scratch_;
-  t.kind = float_token::form::decimal;
-  t.negative = c == '-';
-  t.sticky = false;
-  t.ndigits = 0;
-  t.exponent = 0;
-  if (c == '-' || c == '+') {
-    ++pos_;
-    c = peek();
-    if (c < 0) return no_number_or_failure();
-  }
-  if (lower(c) == 'n' || lower(c) == 'i') {
-    bool nan = lower(c) == 'n';
-    ++pos_;
-    if (!expect_letters(nan ? "an" : "nf")) return no_number_or_failure();
-    // "inf" may go on to "infinity", but then it must be all of it.
-    if (!nan && lower(peek()) == 'i') {
-      ++pos_;
-      if (!expect_letters("nity")) return no_number_or_failure();
-    }
-    if (errno_ != 0) return scan_result::read_failed;
-    t.kind = nan ? float_token::form::nan : float_token::form::infinity;
-    value = convert_token(t);
-    return scan_result::ok;
-  }
-  // From here on this follows the C library's scanner byte by byte: what it
-  // consumes, and what strtof then makes of the consumed bytes.
-  bool hex = false, got_digit = false, got_dot = false, got_e = false;
-  bool after_e_letter = false, exponent_digits = false, exponent_negative = false;
-  int64_t exponent = 0, consumed = 0;
-  if (c == '0') {
-    ++pos_;
-    ++consumed;
-    c = peek();
-    if (c >= 0 && lower(c) == 'x') {
-      ++pos_;
-      ++consumed;
-      hex = true;
-      c = peek();
-    } else {
-      got_digit = true;
-    }
-  }
-  if (hex) t.kind = float_token::form::hex;
-  int exponent_letter = hex ? 'p' : 'e';
-  while (c >= 0) {
-    bool e_letter = false;
-    if (is_digit(c) && got_e) {
-      exponent_digits = true;
-      exponent = std::min(exponent * 10 + (c - '0'), exponent_cap);
-    } else if (is_digit(c) || (hex && !got_e && is_hex_letter(c))) {
-      add_mantissa_digit(t, static_cast<char>(c), hex, got_dot);
-      got_digit = true;
-    } else if (after_e_letter && (c == '-' || c == '+')) {
-      exponent_negative = c == '-';
-    } else if (got_digit && !got_e && lower(c) == exponent_letter) {
-      got_e = got_dot = true;
-      e_letter = true;
-    } else if (!got_dot && c == '.') {
-      got_dot = true;
-    } else {
-      break;
-    }
-    after_e_letter = e_letter;
-    ++pos_;
-    ++consumed;
-    c = peek();
-  }
+  if (peek() < 0) return errno_ != 0 ? scan_result::read_failed : scan_result::end_of_file;
+  float_token t;
+  bounded_source in(*this);
+  grammar_end end = scan_float(in, t);
   if (errno_ != 0) return scan_result::read_failed;
-  // Nothing after the sign, or "0x" alone, is no number; so is a point with
-  // no digit, which strtof rejects. "0x." is zero: strtof reads its "0".
-  if (consumed == 0 || (hex && consumed == 2) || (!hex && !got_digit))
-    return scan_result::no_number;
-  // strtof ignores an exponent letter with no digits after it.
-  if (exponent_digits) t.exponent += exponent_negative ? -exponent : exponent;
+  if (end != grammar_end::number) return scan_result::no_number;
   value = convert_token(t);
   return scan_result::ok;
 }

@@ -21,6 +21,7 @@
 
 #include "number_io/digit_words.h"
 #include "number_io/float_convert.h"
+#include "number_io/float_grammar.h"
 
 // White space as isspace() has it in the C locale.
 inline bool is_c_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -81,23 +82,22 @@ class number_reader {
     return token_ != nullptr ? base_ + (token_ - begin_) : token_offset_;
   }
 
-  // Bytes the wide scanner may look at from the start of a number: more
-  // than the longest number it takes (sign, 8 + 16 digits, point, exponent).
-  static constexpr ptrdiff_t wide_window = 64;
+  // Bytes the padded scan may look at from the start of a number, all of
+  // them buffered: more than the longest number it takes and the word it
+  // loads past it.
+  static constexpr ptrdiff_t padded_window = 64;
+
+  class bounded_source;
 
   bool read_short_int(int32_t& value);
-  bool read_short_float(float& value);
-  bool read_wide_float(float& value);
-  scan_result read_float_generally(float& value);
-  scan_result read_float_slowly(float& value);
+  bool read_padded_float(float& value);
+  scan_result read_bounded_float(float& value);
   int peek();
   bool refill();
   bool wait_for_input(std::chrono::steady_clock::time_point deadline) const;
   void skip_space();
   void begin_token();
   scan_result no_number_or_failure() const;
-  bool expect_letters(const char* lower);
-  void scan_digits(float_token& t, bool hex, bool& got_digit, bool after_dot);
 
   int fd_ = -1;
   size_t max_read_ = buffer_size;
@@ -116,66 +116,85 @@ class number_reader {
   // The first bytes of the last number tried, once it is no longer buffered.
   char token_head_[max_token_text] = {};
   size_t token_head_size_ = 0;
-  float_token scratch_;
   char storage_[buffer_size];
 };
 
-// The common case with plenty of bytes buffered, a word at a time and with
-// no bound check per byte: a sign, up to seven integer digits, an optional
-// point, at most 19 digits in all, an optional exponent of at most four
-// digits, then white space, whose value the short decimal route converts
-// exactly. Consumes nothing when it returns false.
-[[gnu::always_inline]] inline bool number_reader::read_wide_float(float& value) {
-  const char* p = pos_;
-  bool negative = *p == '-';
-  p += *p == '-' || *p == '+';
-  uint64_t word = load_digit_word(p);
-  int whole = leading_digits(word);
-  if (whole == 8) return false;  // a long integer part: the general scanner's
-  uint64_t mantissa;
-  int count;
-  int64_t exponent = 0;
-  if (p[whole] == '.') {
-    // The digits on both sides of the point as one word, the point left out.
-    word = first_bytes(word, whole) | load_digit_word(p + whole + 1) << (8 * whole);
-    count = leading_digits(word);
-    if (count == 0) return false;
-    mantissa = digits_value(word, count);
-    p += count + 1;
-    if (count == 8) count += add_digit_run(p, mantissa);
-    exponent = whole - count;
-    // Up to 19 digits cannot overflow the mantissa.
-    if (count > 19) return false;
-  } else {
-    if (whole == 0) return false;
-    mantissa = digits_value(word, whole);
-    p += whole;
+// The grammar's source over a buffer that holds at least padded_window
+// bytes from `start`, the start of a number: no byte is checked against the
+// end of the buffer. It takes at most 19 mantissa digits, 16 hex digits and
+// eight exponent digits, and gives up on longer runs, so it never looks
+// past start + 48; the bounded scan then takes the number.
+class padded_source {
+ public:
+  explicit padded_source(const char* start) : p_(start) {}
+  int peek() const { return static_cast<unsigned char>(*p_); }
+  void skip() { ++p_; }
+  const char* position() const { return p_; }
+
+  // Decimal digits a word at a time, counting leading zeros among them.
+  [[gnu::always_inline]] bool mantissa_digits(float_token& t, bool hex, bool after_dot,
+                                              bool& got) {
+    if (hex) return hex_digits(t, after_dot, got);
+    for (;;) {
+      uint64_t word = load_digit_word(p_);
+      int n = leading_digits(word);
+      if (n == 0) return true;
+      if (t.ndigits + n > max_significand_digits) return false;
+      t.significand = t.significand * digit_word_pow10[n] + digits_value(word, n);
+      t.ndigits += n;
+      if (after_dot) t.exponent -= n;
+      got = true;
+      p_ += n;
+      if (n < 8) return true;
+    }
   }
-  if ((*p | 0x20) == 'e') {
-    ++p;
-    bool exponent_negative = *p == '-';
-    p += *p == '-' || *p == '+';
-    const char* exponent_digits = p;
-    int written = 0;
-    for (unsigned d; (d = static_cast<unsigned char>(*p) - '0') < 10 && p - exponent_digits < 4; ++p)
-      written = written * 10 + static_cast<int>(d);
-    if (p == exponent_digits) return false;
-    exponent += exponent_negative ? -written : written;
+
+  [[gnu::always_inline]] bool exponent_digits(int64_t& value, bool& got) {
+    const char* first = p_;
+    for (unsigned d; (d = static_cast<unsigned char>(*p_) - '0') < 10; ++p_) {
+      if (p_ - first == 8) return false;
+      value = value * 10 + d;
+    }
+    got = p_ != first;
+    return true;
   }
-  if (!is_c_space(*p) || !convert_short_decimal(negative, mantissa, exponent, value))
-    return false;
-  pos_ = p;
+
+ private:
+  bool hex_digits(float_token& t, bool after_dot, bool& got) {
+    for (int v; (v = hex_digit_value(peek())) >= 0; ++p_) {
+      if (t.ndigits == max_hex_significand_digits) return false;
+      t.significand = t.significand << 4 | static_cast<uint64_t>(v);
+      t.ndigits += 1;
+      if (after_dot) t.exponent -= 4;
+      got = true;
+    }
+    return true;
+  }
+
+  const char* p_;
+};
+
+// A number whose bytes are all buffered, scanned and converted without a
+// bound check per byte. Consumes nothing when it returns false.
+[[gnu::always_inline]] inline bool number_reader::read_padded_float(float& value) {
+  padded_source in(pos_);
+  float_token t;
+  if (scan_float(in, t) != grammar_end::number) return false;
+  if (t.kind != float_token::form::decimal ||
+      !convert_short_decimal(t.negative, t.significand, t.exponent, value))
+    value = convert_token(t);
+  pos_ = in.position();
   return true;
 }
 
 [[gnu::always_inline]] inline scan_result number_reader::read_float(float& value) {
-  if (end_ - pos_ > wide_window) {
-    // Values are mostly apart by one blank. Any other white space here fails
-    // the wide scanner, which then consumes nothing.
+  if (end_ - pos_ > padded_window) {
+    // Values are mostly apart by one blank. Any other white space here is no
+    // number to the padded scan, and the bounded one skips it.
     pos_ = token_ = pos_ + (*pos_ == ' ');
-    if (read_wide_float(value)) return scan_result::ok;
+    if (read_padded_float(value)) return scan_result::ok;
   }
-  return read_float_generally(value);
+  return read_bounded_float(value);
 }
 
 #endif  // DENSESCALE_NUMBER_IO_NUMBER_READER_H_
