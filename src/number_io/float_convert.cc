@@ -213,9 +213,18 @@ float_rounding round_decimal(uint64_t w, int q) {
 // m lie below it. Of those, the highest is the round bit and the rest with
 // `sticky` decide a tie. Carries out of the significand run into the
 // exponent field, and out of the largest float to infinity.
+//
+// One departure from rounding to nearest, which strtof makes and so the
+// reader makes too: when the value is below the least normal float, the 25th
+// significant bit counts for nothing, neither as round bit (it never is
+// one there) nor towards a tie being broken, while every later bit does.
+// "0x1.000001p-150", 2^-150 and a little more, is zero, and
+// "0x1.400001p-148" ties to 0x1p-148. The tests check this against strtof.
 uint32_t round_binary(uint64_t m, int64_t e, bool sticky) {
-  int64_t top = 63 - std::countl_zero(m) + e;
+  int leading = 63 - std::countl_zero(m);
+  int64_t top = leading + e;
   if (top > 127) return infinity_bits;
+  if (top < -126 && leading >= 24) m &= ~(uint64_t{1} << (leading - 24));
   int64_t ulp = std::max<int64_t>(top - 23, -149);
   int64_t drop = ulp - e;
   uint32_t exponent_bits = static_cast<uint32_t>(ulp + 149) << 23;

@@ -1,0 +1,271 @@
+// The conversion of scanned reals to float against exact arithmetic and
+// against strtof: the table of powers of ten, every route of the decimal
+// conversion (short tokens, long ones, midpoints, the range's ends) and the
+// hex route, each read through the reader both with plenty of bytes after
+// it and at the very end of its input.
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "number_io/float_convert.h"
+#include "number_io/number_reader.h"
+#include "number_io/pow10_table.h"
+
+namespace {
+
+// A plain unsigned big integer, lowest 32-bit limb first, for checking the
+// table with arithmetic of the test's own.
+using big = std::vector<uint32_t>;
+
+big times(big x, uint32_t factor) {
+  uint64_t carry = 0;
+  for (uint32_t& limb : x) {
+    uint64_t t = uint64_t{limb} * factor + carry;
+    limb = static_cast<uint32_t>(t);
+    carry = t >> 32;
+  }
+  if (carry != 0) x.push_back(static_cast<uint32_t>(carry));
+  return x;
+}
+
+big shifted(big x, int bits) {
+  for (; bits > 0; --bits) x = times(x, 2);
+  return x;
+}
+
+big times_all(const big& a, const big& b) {
+  big out(a.size() + b.size() + 1, 0);
+  for (size_t i = 0; i < a.size(); ++i) {
+    uint64_t carry = 0;
+    for (size_t j = 0; j < b.size(); ++j) {
+      uint64_t t = uint64_t{a[i]} * b[j] + out[i + j] + carry;
+      out[i + j] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+    for (size_t k = i + b.size(); carry != 0; ++k) {
+      uint64_t t = uint64_t{out[k]} + carry;
+      out[k] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+  }
+  return out;
+}
+
+big plus_one(big x) {
+  for (uint32_t& limb : x)
+    if (++limb != 0) return x;
+  x.push_back(1);
+  return x;
+}
+
+int compare(big a, big b) {
+  while (!a.empty() && a.back() == 0) a.pop_back();
+  while (!b.empty() && b.back() == 0) b.pop_back();
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (size_t i = a.size(); i-- > 0;)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
+big power_of_ten(int n) {
+  big x{1};
+  for (int i = 0; i < n; ++i) x = times(x, 10);
+  return x;
+}
+
+std::string hexfloat(float f) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a (0x%08x)", static_cast<double>(f), std::bit_cast<uint32_t>(f));
+  return text;
+}
+
+std::string run(size_t n, char c) { return std::string(n, c); }
+
+std::string joined(std::initializer_list<std::string> parts) {
+  std::string out;
+  for (const std::string& part : parts) out.append(part);
+  return out;
+}
+
+// Reads `text` through the reader with bytes to spare after it, then alone,
+// and expects strtof's bits and strtof's end both times.
+void expect_as_strtof(const std::string& text) {
+  char* end = nullptr;
+  float want = std::strtof(text.c_str(), &end);
+  for (const std::string& input : {text + std::string(80, ' '), text}) {
+    number_reader in{std::string_view(input)};
+    float got = -1234.5f;
+    ASSERT_EQ(in.read_float(got), scan_result::ok) << text;
+    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+        << text << ": read " << hexfloat(got) << ", strtof " << hexfloat(want);
+    EXPECT_EQ(in.offset(), end - text.c_str()) << text;
+  }
+}
+
+// All significant digits of `value` ("d.ddd...e+XX"), exact: a double
+// has at most 767 of them.
+std::string exact_text(double value) {
+  char text[1200];
+  std::snprintf(text, sizeof text, "%.800e", value);
+  std::string s = text;
+  size_t e = s.find('e');
+  size_t last = s.find_last_not_of('0', e - 1);
+  return s.substr(0, s[last] == '.' ? last : last + 1) + s.substr(e);
+}
+
+// `exact` ("d.ddd...e+XX") with its last digit moved by `delta` (-1 or 1),
+// when that digit allows it.
+std::string last_digit_moved(const std::string& exact, int delta) {
+  std::string s = exact;
+  size_t last = s.find('e') - 1;
+  int d = s[last] - '0' + delta;
+  if (d < 0 || d > 9 || s[last] == '.') return exact;
+  s[last] = static_cast<char>('0' + d);
+  return s;
+}
+
+// The point halfway between the finite float `f` and the next one up.
+double midpoint_above(float f) {
+  double next = static_cast<double>(std::nextafter(f, INFINITY));
+  if (std::isinf(next)) next = std::ldexp(1.0, 128);
+  return (static_cast<double>(f) + next) / 2;
+}
+
+TEST(pow10_table, holds_the_powers_of_ten_to_128_bits) {
+  for (int q = pow10_min_exponent; q <= pow10_max_exponent; ++q) {
+    const pow10_entry& p = pow10_table[static_cast<size_t>(q - pow10_min_exponent)];
+    big t{static_cast<uint32_t>(p.low), static_cast<uint32_t>(p.low >> 32),
+          static_cast<uint32_t>(p.high), static_cast<uint32_t>(p.high >> 32)};
+    EXPECT_EQ(p.high >> 63, 1u) << "q = " << q;
+    int b = p.binary_exponent;
+    if (q >= 0) {
+      // 10^q = T * 2^b exactly.
+      EXPECT_EQ(compare(shifted(t, std::max(b, 0)), shifted(power_of_ten(q), std::max(-b, 0))), 0)
+          << "q = " << q;
+    } else {
+      // T = floor(2^-b / 10^-q).
+      ASSERT_GT(-b, 0) << "q = " << q;
+      big two_to_minus_b = shifted(big{1}, -b);
+      EXPECT_LE(compare(times_all(t, power_of_ten(-q)), two_to_minus_b), 0) << "q = " << q;
+      EXPECT_GT(compare(times_all(plus_one(t), power_of_ten(-q)), two_to_minus_b), 0)
+          << "q = " << q;
+    }
+  }
+}
+
+// The ends of the float range and the edges inside it, each as strtof
+// reads it.
+TEST(float_convert, edges_of_the_range_read_as_strtof_reads_them) {
+  const std::vector<std::string> cases = {
+      // The largest float, the midpoint above it (which rounds to infinity)
+      // and its neighbours one unit away in the last digit.
+      "3.40282346638528859811704183484516925440e+38",
+      "340282356779733661637539395458142568448", "340282356779733661637539395458142568447",
+      "340282356779733661637539395458142568449", "3.4028235677973366e38", "3.4028235e38",
+      "3.4028236e38", "1e39", "9999999999999999999e19", "1e38",
+      // The least subnormal, half of it (which rounds to zero), and around.
+      "1.40129846432481707092372958328991613128e-45", "7.0064923216240853546186479164495807e-46",
+      "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625e-46",
+      "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015626e-46",
+      "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015624e-46",
+      "1e-46", "1e-45", "2e-45", "1.1754942e-38", "1.17549435e-38", "1.1754943508222875e-38",
+      "9999999999999999999e-65", "1e-65", "0.0000000000000000000000000000000000000000000007",
+      // Short tokens near the double route's margin, and the 2^24 edge.
+      "16777216", "16777217", "16777217.0", "16777218", "16777219", "33554435", "0.1", "0.3",
+      "1e-1", "1e22", "1e23", "123456789012345678", "1234567890123456789",
+      "12345678901234567890", "18446744073709551615", "18446744073709551616",
+      // Tokens of hundreds of digits, zeros and others.
+      joined({"1", run(300, '0')}), joined({"0.", run(300, '0'), "1"}),
+      joined({"1.", run(300, '9')}), joined({run(200, '9'), "e-200"}),
+      joined({"0.", run(40, '0'), run(250, '7')}), joined({"1", run(400, '0'), "e-400"}),
+      joined({run(150, '3'), "e-160"}),
+      // Hex at the ends of the range, rounding and sticky digits.
+      "0x1.fffffep127", "0x1.ffffffp127", "0x1.fffffefp127", "0x1p128", "0x1p-149", "0x1p-150",
+      "0x1.000001p-150", "0x0.8p-149", "0x3p-151", "0x1.000001p0", "0x1.0000011p0",
+      "0x1.0000010000000000000000001p0", "0x1.000003p0", "0xffffffffffffffffffffp-80",
+      "0x.0000000000000000000000000000001p100", "0x123456789abcdef0123p-20",
+      // Below the least normal float, where strtof lets the 25th significant
+      // bit count for nothing.
+      "0x1.400001p-148", "0x1.4000008p-148", "0x2.800001p-149", "0x1.000001p-127",
+      "0x1.800001p-127", "0x1.0000010000000000001p-150", "0x1.fffffep-127", "0x1.ffffffp-127",
+  };
+  for (const std::string& text : cases) {
+    expect_as_strtof(text);
+    expect_as_strtof("-" + text);
+  }
+}
+
+// Random tokens of 17 to 25 significant digits, as data files hold them:
+// each reads as strtof reads it, and almost none needs the exact path.
+TEST(float_convert, long_random_tokens_rarely_need_the_exact_path) {
+  std::mt19937_64 rng(0x17'25'd161'75ULL);
+  constexpr int count = 100'000;
+  uint64_t before = exact_path_conversions();
+  for (int i = 0; i < count && !HasFailure(); ++i) {
+    int digits = 17 + static_cast<int>(rng() % 9);
+    std::string text(1, static_cast<char>('1' + rng() % 9));
+    text += '.';
+    for (int k = 1; k < digits; ++k) text += static_cast<char>('0' + rng() % 10);
+    text += "e" + std::to_string(static_cast<int>(rng() % 84) - 45);
+    expect_as_strtof(text);
+  }
+  // Two reads per token.
+  EXPECT_LT(exact_path_conversions() - before, 2 * count / 10'000);
+}
+
+// Exact midpoints between neighbouring floats, the values one unit away in
+// their last digit, and the midpoints cut short or carried on.
+TEST(float_convert, midpoints_and_their_neighbours_read_as_strtof_reads_them) {
+  std::mt19937_64 rng(0x3dd'7015ULL);
+  uint64_t before = exact_path_conversions();
+  for (int i = 0; i < 4'000 && !HasFailure(); ++i) {
+    float f;
+    do {
+      // Half of them subnormal or near the least normal.
+      uint32_t bits = static_cast<uint32_t>(rng());
+      if (i % 2 == 0) bits &= 0x80ffffff;
+      f = std::bit_cast<float>(bits);
+    } while (!std::isfinite(f));
+    std::string exact = exact_text(midpoint_above(std::fabs(f)));
+    for (const std::string& text :
+         {exact, last_digit_moved(exact, 1), last_digit_moved(exact, -1),
+          exact.substr(0, exact.find('e')) + std::string(200, '0') + "1" + exact.substr(exact.find('e')),
+          exact.substr(0, std::min<size_t>(21, exact.find('e'))) + exact.substr(exact.find('e'))}) {
+      expect_as_strtof(text);
+    }
+  }
+  // The midpoints with more than 19 digits need it.
+  EXPECT_GT(exact_path_conversions() - before, 0u);
+}
+
+// Hex tokens of every length from 1 to 40 digits, the point anywhere, and
+// binary exponents across the float range and past both ends.
+TEST(float_convert, hex_tokens_read_as_strtof_reads_them) {
+  std::mt19937_64 rng(0x4e8'f10a7ULL);
+  const char* digits = "0123456789abcdefABCDEF";
+  for (int i = 0; i < 40'000 && !HasFailure(); ++i) {
+    int length = 1 + i % 40;
+    std::string mantissa;
+    for (int k = 0; k < length; ++k) mantissa += digits[rng() % 22];
+    // Runs of zeros or of fs, where rounding is closest to a tie.
+    if (rng() % 3 == 0)
+      for (int k = 1 + static_cast<int>(rng() % 8); k < length; ++k) mantissa[k] = rng() % 2 ? '0' : 'f';
+    size_t point = rng() % (mantissa.size() + 1);
+    std::string text = "0x" + mantissa.substr(0, point) + "." + mantissa.substr(point);
+    // The value is about 16^point * 2^p: aim it anywhere from below the
+    // least subnormal to past the largest float.
+    int target = static_cast<int>(rng() % 310) - 170;
+    text += "p" + std::to_string(target - 4 * static_cast<int>(point));
+    expect_as_strtof(text);
+  }
+}
+
+}  // namespace
