@@ -1,7 +1,9 @@
 // Every one of the 2^32 float bit patterns through the number layer:
 // written as "%f", both as a float and widened to double, must match
 // snprintf, and its "%.9g" text read back must match strtof bit for bit
-// (NaNs by their sign).
+// (NaNs by their sign). For every positive finite float, the point halfway
+// to the next one up (to 2^128 after the largest), written with "%.40e" and
+// with "%.17e", must read as strtof reads it too.
 //
 // Usage: exhaustive_floats [FIRST COUNT]  (hex bit patterns; all by default)
 #include <atomic>
@@ -48,6 +50,46 @@ bool same_float(float a, float b) {
   return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
+// Reads `text` through the reader and reports any difference from strtof.
+void expect_read_as_strtof(const char* what, uint32_t bits, const char* text, size_t length) {
+  char* end = nullptr;
+  float expected = std::strtof(text, &end);
+  // Alone, and with blanks after it, which the reader takes another route for.
+  char padded[160];
+  std::memset(padded, ' ', sizeof padded);
+  std::memcpy(padded, text, length);
+  float value = 0;
+  scan_result r = scan_result::ok;
+  int64_t consumed = 0;
+  for (size_t size : {length, sizeof padded}) {
+    number_reader in{std::string_view(padded, size)};
+    r = in.read_float(value);
+    consumed = in.offset();
+    if (r != scan_result::ok || consumed != end - text || !same_float(value, expected)) break;
+  }
+  if (r == scan_result::ok && consumed == end - text && same_float(value, expected)) return;
+  char read[128], oracle[192];
+  std::snprintf(read, sizeof read, "%a (0x%08" PRIx32 ") result %d, consumed %" PRId64,
+                static_cast<double>(value), std::bit_cast<uint32_t>(value), static_cast<int>(r),
+                consumed);
+  std::snprintf(oracle, sizeof oracle, "%a (0x%08" PRIx32 ") consumed %td from \"%s\"",
+                static_cast<double>(expected), std::bit_cast<uint32_t>(expected), end - text, text);
+  report(what, bits, read, oracle);
+}
+
+// The midpoint above the positive finite float `bits`, in both forms.
+void check_midpoint(uint32_t bits) {
+  float f = std::bit_cast<float>(bits);
+  double next = static_cast<double>(std::nextafter(f, INFINITY));
+  if (std::isinf(next)) next = std::ldexp(1.0, 128);
+  double mid = (static_cast<double>(f) + next) / 2;
+  char text[64];
+  int length = std::snprintf(text, sizeof text, "%.40e", mid);
+  expect_read_as_strtof("read_float of the midpoint above, %.40e", bits, text, static_cast<size_t>(length));
+  length = std::snprintf(text, sizeof text, "%.17e", mid);
+  expect_read_as_strtof("read_float of the midpoint above, %.17e", bits, text, static_cast<size_t>(length));
+}
+
 void check(uint32_t bits) {
   double d = static_cast<double>(std::bit_cast<float>(bits));
   char got[max_fixed6_length + 1];
@@ -60,21 +102,8 @@ void check(uint32_t bits) {
 
   char text[64];
   int length = std::snprintf(text, sizeof text, "%.9g", d);
-  char* end = nullptr;
-  float expected = std::strtof(text, &end);
-  number_reader in{std::string_view(text, static_cast<size_t>(length))};
-  float value = 0;
-  scan_result r = in.read_float(value);
-  if (r != scan_result::ok || in.offset() != end - text || !same_float(value, expected)) {
-    char read[128], oracle[192];
-    std::snprintf(read, sizeof read, "%a (0x%08" PRIx32 ") result %d, consumed %" PRId64,
-                  static_cast<double>(value), std::bit_cast<uint32_t>(value), static_cast<int>(r),
-                  in.offset());
-    std::snprintf(oracle, sizeof oracle, "%a (0x%08" PRIx32 ") consumed %td from \"%s\"",
-                  static_cast<double>(expected), std::bit_cast<uint32_t>(expected), end - text,
-                  text);
-    report("read_float of %.9g", bits, read, oracle);
-  }
+  expect_read_as_strtof("read_float of %.9g", bits, text, static_cast<size_t>(length));
+  if (bits < 0x7f800000) check_midpoint(bits);
 }
 
 void work(uint64_t first, uint64_t count) {
