@@ -138,10 +138,10 @@ uint32_t round_exactly(const float_token& t, uint32_t low) {
   return low + (low & 1);
 }
 
-// The nearest float to a decimal token with a nonzero significand.
+// The nearest float to a decimal token with a nonzero significand and a
+// sticky tail.
 //
-// Without a sticky tail the token is w * 10^q, which round_decimal settles
-// unless it lies too close to a midpoint to tell. With one, it lies strictly
+// The token lies strictly
 // between w * 10^q and (w + 1) * 10^q. Those differ by one unit in the 19th
 // digit, under 10^-18 of either, while neighbouring floats and midpoints lie
 // at least 2^-25 of their size apart; so at most one of them lies in
@@ -149,15 +149,26 @@ uint32_t round_exactly(const float_token& t, uint32_t low) {
 // Otherwise a midpoint lies between the ends, the token rounds to one of the
 // two floats beside it, and the lower of those is the float below either
 // end that is still undecided, or else the lower end's nearest float.
-uint32_t decimal_bits(const float_token& t) {
+uint32_t long_decimal_bits(const float_token& t) {
   if (t.exponent < pow10_min_exponent) return 0;
   if (t.exponent > pow10_max_exponent) return infinity_bits;
   int q = static_cast<int>(t.exponent);
   float_rounding r = round_decimal(t.significand, q);
-  if (!t.sticky) return r.decided ? r.bits : round_exactly(t, r.bits);
   float_rounding up = round_decimal(t.significand + 1, q);
   if (r.decided && up.decided && r.bits == up.bits) return r.bits;
   return round_exactly(t, !r.decided || up.decided ? r.bits : up.bits);
+}
+
+// The same for w * 10^q exactly, w > 0.
+uint32_t plain_decimal_bits(uint64_t w, int64_t q) {
+  if (q < pow10_min_exponent) return 0;
+  if (q > pow10_max_exponent) return infinity_bits;
+  float_rounding r = round_decimal(w, static_cast<int>(q));
+  if (r.decided) return r.bits;
+  float_token t;
+  t.significand = w;
+  t.exponent = q;
+  return round_exactly(t, r.bits);
 }
 
 float with_sign(bool negative, float magnitude) { return negative ? -magnitude : magnitude; }
@@ -239,21 +250,28 @@ uint32_t round_binary(uint64_t m, int64_t e, bool sticky) {
   return exponent_bits + static_cast<uint32_t>(significand) + (up ? 1u : 0u);
 }
 
-float convert_token(const float_token& t) {
+float convert_plain(float_form kind, bool negative, uint64_t significand, int64_t exponent) {
   using limits = std::numeric_limits<float>;
   uint32_t bits = 0;
-  switch (t.kind) {
-    case float_token::form::infinity:
-      return with_sign(t.negative, limits::infinity());
-    case float_token::form::nan:
-      return with_sign(t.negative, limits::quiet_NaN());
-    case float_token::form::hex:
-      if (t.significand != 0) bits = round_binary(t.significand, t.exponent, t.sticky);
+  switch (kind) {
+    case float_form::infinity:
+      return with_sign(negative, limits::infinity());
+    case float_form::nan:
+      return with_sign(negative, limits::quiet_NaN());
+    case float_form::hex:
+      if (significand != 0) bits = round_binary(significand, exponent, false);
       break;
-    case float_token::form::decimal:
-      if (t.significand != 0) bits = decimal_bits(t);
+    case float_form::decimal:
+      if (significand != 0) bits = plain_decimal_bits(significand, exponent);
       break;
   }
+  return with_sign(negative, std::bit_cast<float>(bits));
+}
+
+float convert_token(const float_token& t) {
+  if (!t.sticky) return convert_plain(t.kind, t.negative, t.significand, t.exponent);
+  uint32_t bits = t.kind == float_form::hex ? round_binary(t.significand, t.exponent, true)
+                                             : long_decimal_bits(t);
   return with_sign(t.negative, std::bit_cast<float>(bits));
 }
 

@@ -21,6 +21,9 @@ constexpr int max_hex_significand_digits = 16;
 // in its significand, and 19 + 95 = 114 reach far enough.
 constexpr int max_tail_digits = 95;
 
+// What a scanned real is.
+enum class float_form { decimal, hex, infinity, nan };
+
 // A real as the reader scanned it, before rounding.
 //
 // For `decimal` the value is (significand + 0.d1 d2 d3...) * 10^exponent,
@@ -29,7 +32,7 @@ constexpr int max_tail_digits = 95;
 // 2^exponent, and `sticky` stands for nonzero digits after it. For both,
 // `sticky` is set when anything nonzero follows the significand.
 struct float_token {
-  enum class form { decimal, hex, infinity, nan };
+  using form = float_form;
   form kind = form::decimal;
   bool negative = false;
   bool sticky = false;
@@ -90,8 +93,23 @@ float_rounding round_decimal(uint64_t w, int q);
 // otherwise, for m > 0.
 uint32_t round_binary(uint64_t m, int64_t e, bool sticky);
 
+// A real the padded scan took: at most 19 decimal or 16 hex digits, with no
+// more digits after them. The fields mean what float_token's do.
+struct plain_float_token {
+  using form = float_form;
+  form kind = form::decimal;
+  bool negative = false;
+  int ndigits = 0;
+  uint64_t significand = 0;
+  int64_t exponent = 0;
+};
+
 // The float nearest to `token`.
 float convert_token(const float_token& token);
+
+// The float nearest to a token with no digits past its significand: the
+// fields of a plain_float_token, or of a float_token with nothing sticky.
+float convert_plain(float_form kind, bool negative, uint64_t significand, int64_t exponent);
 
 // Conversions that needed the exact path since the program started; a test
 // reads it to check how rarely that happens.

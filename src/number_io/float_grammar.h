@@ -14,17 +14,20 @@
 // "0x." is zero. Bytes are consumed as the grammar takes them, also when it
 // ends in no number.
 //
-// A source offers:
+// A source offers, for a token type (float_token or plain_float_token):
 //   int peek()   the next byte, or -1 where the input ends
 //   void skip()  consumes it
-//   bool mantissa_digits(float_token&, bool hex, bool after_dot, bool& got)
+//   bool mantissa_digits(Token&, bool hex, bool after_dot, bool& got)
 //                consumes a run of digits (hex digits when `hex`) into the
 //                token, setting `got` if there was one
+//   bool mantissa(Token&, bool hex, bool& got_digit, bool& got_dot)
+//                the mantissa: scan_mantissa, or a shortcut that consumes
+//                and gives exactly what it would
 //   bool exponent_digits(int64_t& value, bool& got)
 //                consumes a run of decimal digits, their value in `value`,
 //                saturated far beyond any float exponent
-// The two digit functions return false when the source gives up on the
-// token: the reader then scans it again with a source that never does.
+// The functions that return bool return false when the source gives up on
+// the token: the reader then scans it again with a source that never does.
 #ifndef DENSESCALE_NUMBER_IO_FLOAT_GRAMMAR_H_
 #define DENSESCALE_NUMBER_IO_FLOAT_GRAMMAR_H_
 
@@ -63,8 +66,8 @@ template <class Source>
 }
 
 // "nan", "inf" or "infinity", its first letter next.
-template <class Source>
-grammar_end scan_float_word(Source& in, float_token& t) {
+template <class Source, class Token>
+grammar_end scan_float_word(Source& in, Token& t) {
   bool nan = lower_letter(in.peek()) == 'n';
   in.skip();
   if (!take_letters(in, nan ? "an" : "nf")) return grammar_end::no_number;
@@ -73,13 +76,13 @@ grammar_end scan_float_word(Source& in, float_token& t) {
     in.skip();
     if (!take_letters(in, "nity")) return grammar_end::no_number;
   }
-  t.kind = nan ? float_token::form::nan : float_token::form::infinity;
+  t.kind = nan ? float_form::nan : float_form::infinity;
   return grammar_end::number;
 }
 
 // The exponent, its letter next: the sign and digits after it, if any.
-template <class Source>
-[[gnu::always_inline]] inline bool scan_float_exponent(Source& in, float_token& t) {
+template <class Source, class Token>
+[[gnu::always_inline]] inline bool scan_float_exponent(Source& in, Token& t) {
   in.skip();
   int c = in.peek();
   bool negative = c == '-';
@@ -91,33 +94,41 @@ template <class Source>
   return true;
 }
 
+// The mantissa: digits, a point, digits, each part optional.
+template <class Source, class Token>
+[[gnu::always_inline]] inline bool scan_mantissa(Source& in, Token& t, bool hex, bool& got_digit,
+                                                 bool& got_dot) {
+  if (!in.mantissa_digits(t, hex, false, got_digit)) return false;
+  got_dot = in.peek() == '.';
+  if (!got_dot) return true;
+  in.skip();
+  return in.mantissa_digits(t, hex, true, got_digit);
+}
+
 // Scans one real into `t`, which holds a decimal zero on entry.
-template <class Source>
-[[gnu::always_inline]] inline grammar_end scan_float(Source& in, float_token& t) {
+template <class Source, class Token>
+[[gnu::always_inline]] inline grammar_end scan_float(Source& in, Token& t) {
   int c = in.peek();
   t.negative = c == '-';
   if (c == '-' || c == '+') {
     in.skip();
     c = in.peek();
   }
-  if (lower_letter(c) == 'n' || lower_letter(c) == 'i') return scan_float_word(in, t);
-  bool hex = false, got_digit = false;
+  // Digits first: they are what the reader mostly sees.
+  if (!is_decimal_digit(c) && (lower_letter(c) == 'n' || lower_letter(c) == 'i'))
+    return scan_float_word(in, t);
+  bool hex = false, got_digit = false, got_dot = false;
   if (c == '0') {
     in.skip();
     if (lower_letter(in.peek()) == 'x') {
       in.skip();
       hex = true;
-      t.kind = float_token::form::hex;
+      t.kind = float_form::hex;
     } else {
       got_digit = true;  // a leading zero: it moves nothing
     }
   }
-  if (!in.mantissa_digits(t, hex, false, got_digit)) return grammar_end::gave_up;
-  bool got_dot = in.peek() == '.';
-  if (got_dot) {
-    in.skip();
-    if (!in.mantissa_digits(t, hex, true, got_digit)) return grammar_end::gave_up;
-  }
+  if (!in.mantissa(t, hex, got_digit, got_dot)) return grammar_end::gave_up;
   if (!got_digit) return hex && got_dot ? grammar_end::number : grammar_end::no_number;
   if (lower_letter(in.peek()) == (hex ? 'p' : 'e') && !scan_float_exponent(in, t))
     return grammar_end::gave_up;

@@ -132,7 +132,7 @@ class padded_source {
   const char* position() const { return p_; }
 
   // Decimal digits a word at a time, counting leading zeros among them.
-  [[gnu::always_inline]] bool mantissa_digits(float_token& t, bool hex, bool after_dot,
+  [[gnu::always_inline]] bool mantissa_digits(plain_float_token& t, bool hex, bool after_dot,
                                               bool& got) {
     if (hex) return hex_digits(t, after_dot, got);
     for (;;) {
@@ -149,6 +149,32 @@ class padded_source {
     }
   }
 
+  // Most decimal mantissas have fewer than eight digits, the point among
+  // them: then the digits on both sides of it, the point left out, make one
+  // word. That gives what scan_mantissa gives, which takes the rest.
+  [[gnu::always_inline]] bool mantissa(plain_float_token& t, bool hex, bool& got_digit,
+                                       bool& got_dot) {
+    uint64_t word = load_digit_word(p_);
+    int whole = leading_digits(word);
+    if (hex || whole == 8) return scan_mantissa(*this, t, hex, got_digit, got_dot);
+    int count = whole;
+    if (p_[whole] == '.') {
+      word = first_bytes(word, whole) | load_digit_word(p_ + whole + 1) << (8 * whole);
+      count = leading_digits(word);
+      if (count == 8) return scan_mantissa(*this, t, hex, got_digit, got_dot);
+      got_dot = true;
+      t.exponent = whole - count;
+      ++p_;
+    }
+    if (count > 0) {
+      t.significand = digits_value(word, count);
+      t.ndigits = count;
+      got_digit = true;
+    }
+    p_ += count;
+    return true;
+  }
+
   [[gnu::always_inline]] bool exponent_digits(int64_t& value, bool& got) {
     const char* first = p_;
     for (unsigned d; (d = static_cast<unsigned char>(*p_) - '0') < 10; ++p_) {
@@ -160,7 +186,7 @@ class padded_source {
   }
 
  private:
-  bool hex_digits(float_token& t, bool after_dot, bool& got) {
+  bool hex_digits(plain_float_token& t, bool after_dot, bool& got) {
     for (int v; (v = hex_digit_value(peek())) >= 0; ++p_) {
       if (t.ndigits == max_hex_significand_digits) return false;
       t.significand = t.significand << 4 | static_cast<uint64_t>(v);
@@ -178,11 +204,11 @@ class padded_source {
 // bound check per byte. Consumes nothing when it returns false.
 [[gnu::always_inline]] inline bool number_reader::read_padded_float(float& value) {
   padded_source in(pos_);
-  float_token t;
+  plain_float_token t;
   if (scan_float(in, t) != grammar_end::number) return false;
-  if (t.kind != float_token::form::decimal ||
+  if (t.kind != float_form::decimal ||
       !convert_short_decimal(t.negative, t.significand, t.exponent, value))
-    value = convert_token(t);
+    value = convert_plain(t.kind, t.negative, t.significand, t.exponent);
   pos_ = in.position();
   return true;
 }
