@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures densescale against the yardstick, the same run written on the C
-# library's formatted I/O, on a full-capacity input and on a tiny one, and
-# prints a markdown table of the ratios against the targets.
+# library's formatted I/O: on a full-capacity input of mixed forms, on a tiny
+# one, and on one full-capacity input per common spelling of numbers; and
+# prints markdown tables of the ratios against the targets.
 #
 #   bash bench/compare.sh [BUILD_DIR]
 #
@@ -11,7 +12,7 @@
 # in BUILD_DIR or build-bench. The benchmark targets are then built there.
 #
 # Before it times anything it checks that both programs exit with status 0
-# and write byte-identical standard output and output files on both inputs.
+# and write byte-identical standard output and output files on every input.
 #
 # Environment: DENSESCALE_BENCH_RUNS, the paired wall-time runs per input
 # (default 21); DENSESCALE_BENCH_RSS_RUNS, the peak-memory runs (default 5).
@@ -53,17 +54,20 @@ grep -q '^DENSESCALE_BENCH:BOOL=OFF' "$build_dir/CMakeCache.txt" &&
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 [ "$build_type" = Release ] ||
   echo "compare.sh: warning: $build_dir is a \"$build_type\" build, not Release: the times say little" >&2
-cmake --build "$build_dir" --target densescale yardstick generate_inputs paired_timer -j "$(nproc)" >&2
+cmake --build "$build_dir" --target densescale yardstick floor generate_inputs paired_timer -j "$(nproc)" >&2
 
 densescale=$build_dir/densescale
 yardstick=$build_dir/bench/yardstick
-for program in "$densescale" "$yardstick" "$build_dir/bench/generate_inputs" "$build_dir/bench/paired_timer"; do
+floor=$build_dir/bench/floor
+for program in "$densescale" "$yardstick" "$floor" "$build_dir/bench/generate_inputs" "$build_dir/bench/paired_timer"; do
   [ -x "$program" ] || fail "$program was not built"
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/densescale-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$build_dir/bench/generate_inputs" "$work"
+# The one-spelling inputs, as generate_inputs names them (bench/spellings.h).
+spellings="integers fixed2 fixed9 general9 exponent8 digits17 exponent18 hex words midpoints"
 
 # ---- Same output, byte for byte, or nothing is timed ----
 
@@ -78,7 +82,7 @@ run_checked() {
   fi
 }
 
-for input in full tiny; do
+for input in full tiny $spellings; do
   run_checked yardstick "$yardstick" "$input"
   run_checked densescale "$densescale" "$input"
   for stream in stdout out; do
@@ -89,7 +93,7 @@ for input in full tiny; do
     fi
   done
 done
-echo "compare.sh: outputs identical on both inputs; measuring" >&2
+echo "compare.sh: outputs identical on every input; measuring" >&2
 
 # ---- Measures ----
 
@@ -124,10 +128,11 @@ peak_rss() {
   done | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'
 }
 
-ir_yard_full=$(instructions "$yardstick" full)
-ir_dense_full=$(instructions "$densescale" full)
-ir_yard_tiny=$(instructions "$yardstick" tiny)
-ir_dense_tiny=$(instructions "$densescale" tiny)
+declare -A ir_yard ir_dense
+for input in full tiny $spellings; do
+  ir_yard[$input]=$(instructions "$yardstick" "$input")
+  ir_dense[$input]=$(instructions "$densescale" "$input")
+done
 times_full=$(wall_times full)
 times_tiny=$(wall_times tiny)
 read -r wall_yard_full wall_dense_full <<<"$times_full"
@@ -138,7 +143,16 @@ fi
 rss_yard_full=$(peak_rss "$yardstick" full)
 rss_dense_full=$(peak_rss "$densescale" full)
 
-# ---- Table ----
+# The floor, timed the same way against the yardstick: cat of the full test
+# file, and a write of as many bytes as densescale's output file holds.
+out_size=$(stat -c %s "$work/densescale.full.out")
+times_floor=$("$build_dir/bench/paired_timer" "$runs" \
+  "$yardstick" "$work/full.maxmin" "$work/full.test" "$work/yardstick.timed.out" -- \
+  "$floor" "$work/full.test" "$work/floor.timed.out" "$out_size") ||
+  fail "the timed runs of the floor failed"
+read -r wall_yard_floor wall_floor <<<"$times_floor"
+
+# ---- Tables ----
 
 # 1234567 -> 1,234,567
 grouped() { sed ':a; s/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/; ta' <<<"$1"; }
@@ -155,6 +169,20 @@ row() {
   }'
 }
 
+# spelling_row INPUT SHOWN_AS RATIO_TARGET [PER_VALUE_TARGET]: instructions
+# per value of the input (start-up included) and their ratio.
+values=$((100 * 1999))
+spelling_row() {
+  awk -v name="$2" -v y="${ir_yard[$1]}" -v d="${ir_dense[$1]}" -v n="$values" \
+    -v target="$3" -v per_target="${4:-}" 'BEGIN {
+    ratio = d / y
+    met = ratio <= 1 / target
+    shown = "<= 1/" target
+    if (per_target != "") { met = met && d / n <= per_target; shown = shown ", <= " per_target " per value" }
+    printf "| %s | %.0f | %.0f | 1/%.1f | %s | %s |\n", name, y / n, d / n, y / d, shown, met ? "yes" : "**no**"
+  }'
+}
+
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "densescale against the yardstick, $(date -u '+%Y-%m-%d %H:%M UTC')"
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
@@ -162,14 +190,27 @@ compiler_version=$("$compiler" --version 2>/dev/null | head -n 1) || true
 echo "machine: ${cpu:-unknown CPU}, $(nproc) CPUs, $(uname -sr); build: $build_type, ${compiler_version:-$compiler}"
 echo "wall time: median of $runs paired, alternating runs, each followed off the clock by sync(); peak RSS: median of $rss_runs runs"
 echo
+echo "Instructions per value (read, echoed, scaled and written; start-up included), full capacity:"
+echo
+echo "| values written as | yardstick | densescale | ratio | target | met? |"
+echo "|---|---|---|---|---|---|"
+spelling_row full "the mix (integers, short and long decimals, exponents)" 30
+spelling_row integers "integers" 30 200
+spelling_row fixed2 '`%.2f`' 30 200
+spelling_row fixed9 '`%.9f`' 30
+spelling_row general9 '`%.9g`' 30
+spelling_row exponent8 '`%.8e`' 30
+spelling_row digits17 '17 significant digits (`%.16e`)' 30
+spelling_row exponent18 '`%.18e`' 30
+spelling_row hex 'hex floats (`%a`)' 30
+spelling_row words '`inf`, `-nan`, `Infinity` words' 10
+spelling_row midpoints '20-40 digits at or one unit off a float midpoint' 10
+echo
 echo "| measure | yardstick | densescale | ratio | target | met? |"
 echo "|---|---|---|---|---|---|"
-row "instructions, full" "$(grouped "$ir_yard_full")" "$(grouped "$ir_dense_full")" "$ir_yard_full" "$ir_dense_full" 0.05
-row "instructions, tiny" "$(grouped "$ir_yard_tiny")" "$(grouped "$ir_dense_tiny")" "$ir_yard_tiny" "$ir_dense_tiny" 1.0
-row "wall time, full" "$(millis "$wall_yard_full")" "$(millis "$wall_dense_full")" "$wall_yard_full" "$wall_dense_full" 0.1
+row "instructions, full" "$(grouped "${ir_yard[full]}")" "$(grouped "${ir_dense[full]}")" "${ir_yard[full]}" "${ir_dense[full]}" 0.03333
+row "instructions, tiny" "$(grouped "${ir_yard[tiny]}")" "$(grouped "${ir_dense[tiny]}")" "${ir_yard[tiny]}" "${ir_dense[tiny]}" 0.4
+row "wall time, full" "$(millis "$wall_yard_full")" "$(millis "$wall_dense_full")" "$wall_yard_full" "$wall_dense_full" 0.06667
 row "wall time, tiny" "$(millis "$wall_yard_tiny")" "$(millis "$wall_dense_tiny")" "$wall_yard_tiny" "$wall_dense_tiny" ""
-row "peak RSS, full" "$rss_yard_full KiB" "$rss_dense_full KiB" "$rss_yard_full" "$rss_dense_full" 1.5
-echo
-values=$((100 * 1999))
-awk -v y="$ir_yard_full" -v d="$ir_dense_full" -v n="$values" \
-  'BEGIN { printf "instructions per test-file value (read, echoed, scaled, written), full: yardstick %.0f, densescale %.0f\n", y / n, d / n }'
+row "wall time, floor (cat of full.test, a write of the output's size)" "$(millis "$wall_yard_floor")" "$(millis "$wall_floor")" "$wall_yard_floor" "$wall_floor" ""
+row "peak RSS, full" "$rss_yard_full KiB" "$rss_dense_full KiB" "$rss_yard_full" "$rss_dense_full" 1.0

@@ -1,9 +1,12 @@
-// Writes the benchmark's two input pairs into a directory, from fixed seeds:
+// Writes the benchmark's input pairs into a directory, from fixed seeds:
 //
 //   generate_inputs DIR
 //
-// DIR/full.maxmin and DIR/full.test: 100 features, 1999 samples, labels 0 to 9.
+// DIR/full.maxmin and DIR/full.test: 100 features, 1999 samples, labels 0 to
+// 9, each feature in one of the mix's forms.
 // DIR/tiny.maxmin and DIR/tiny.test: 2 features, 3 samples, labels -1 and 1.
+// DIR/S.maxmin and DIR/S.test for each spelling S of spellings[] below: 100
+// features, 1999 samples, every value written that one way.
 //
 // The same build writes the same bytes on every run, so that instruction
 // counts can be compared across runs and machines.
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "value_mix.h"
+#include "spellings.h"
 
 namespace {
 
@@ -66,6 +70,28 @@ bool write_set(const std::string& dir, const data_set& set) {
   return write_file(stem + ".maxmin", maxmin) && write_file(stem + ".test", test);
 }
 
+// A full-capacity pair whose values are all written in spelling `how`.
+bool write_spelling(const std::string& dir, const spelling& how) {
+  value_mix mix(how.seed);
+  std::vector<feature_profile> features;
+  std::string maxmin = "100 1999\n";
+  for (int j = 0; j < 100; ++j) {
+    features.push_back(mix.feature(how.integer ? number_form::integer : number_form::long_decimal));
+    maxmin += features.back().low_text + " " + features.back().high_text + "\n";
+  }
+  std::string test;
+  for (int i = 0; i < 1999; ++i) {
+    test += std::to_string(mix.below(10));
+    for (const feature_profile& f : features) {
+      test += ' ';
+      test += spelled(mix, f, how);
+    }
+    test += "\n";
+  }
+  const std::string stem = dir + "/" + how.name;
+  return write_file(stem + ".maxmin", maxmin) && write_file(stem + ".test", test);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,5 +106,7 @@ int main(int argc, char** argv) {
   };
   for (const data_set& set : sets)
     if (!write_set(argv[1], set)) return 1;
+  for (const spelling& how : spellings)
+    if (!write_spelling(argv[1], how)) return 1;
   return 0;
 }

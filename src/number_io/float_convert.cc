@@ -175,50 +175,6 @@ float with_sign(bool negative, float magnitude) { return negative ? -magnitude :
 
 }  // namespace
 
-// The table gives 10^q = (T + d) * 2^b with 0 <= d < 1, and d = 0 for q >= 0.
-// Shifting w left by z to m, with its top bit set, the 192-bit product
-// P = m * T approximates X = m * 10^q * 2^-b, X lying in [P, P + m) and so in
-// [P, P + 2^64), and the value w * 10^q is X * 2^(b - z).
-//
-// P lies in [2^190, 2^192); its top bit places the value's binade, which
-// gives the place of the last significand bit, 23 bits down or at 2^-149
-// for subnormals, and the round bit just below it, at bit k of P, k >= 166.
-// Call the bits from 64 to k - 1 the field. Unless the field is all ones,
-// X's significand and round bit are P's, since X - P < 2^64 cannot carry into
-// them. Then a clear round bit rounds down; a set one rounds up unless the
-// rest of X below it is zero, which needs P's rest to be zero and X = P,
-// d = 0: the tie, which goes to the even significand. When the field is all
-// ones, a set round bit rounds up whether or not X carries into it; a clear
-// one leaves X close under a midpoint, maybe at or past it: undecided, and
-// P's significand is the float just below the value either way.
-float_rounding round_decimal(uint64_t w, int q) {
-  const pow10_entry& p = pow10_table[static_cast<size_t>(q - pow10_min_exponent)];
-  int z = std::countl_zero(w);
-  uint64_t m = w << z;
-  uint128 high = uint128{m} * p.high;
-  uint128 low = uint128{m} * p.low;
-  uint128 middle = uint128{static_cast<uint64_t>(high)} + (low >> 64);
-  uint64_t p2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
-  uint64_t p1 = static_cast<uint64_t>(middle);
-  uint64_t p0 = static_cast<uint64_t>(low);
-  int scale = p.binary_exponent - z;  // the value is about P * 2^scale
-  int binade = 190 + static_cast<int>(p2 >> 63) + scale;
-  if (binade >= 128) return {infinity_bits, true};
-  // Below 2^-151 even with the error: under half the least subnormal.
-  if (binade < -151) return {0, true};
-  int ulp = std::max(binade - 23, -149);
-  int k = ulp - 1 - scale - 128;  // the round bit's place in p2, 38 to 64
-  uint64_t significand = k >= 63 ? 0 : p2 >> (k + 1);
-  uint64_t round = k == 64 ? 0 : (p2 >> k) & 1;
-  uint64_t below_mask = k == 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
-  uint64_t below = p2 & below_mask;
-  uint32_t bits = static_cast<uint32_t>(significand) + (static_cast<uint32_t>(ulp + 149) << 23);
-  if (below == below_mask && p1 == ~uint64_t{0}) return {bits + static_cast<uint32_t>(round), round != 0};
-  if (round == 0) return {bits, true};
-  bool above_half = below != 0 || p1 != 0 || p0 != 0 || q < 0;
-  return {bits + (above_half || (bits & 1) ? 1u : 0u), true};
-}
-
 // The value lies in [2^top, 2^(top+1)). Its last significand bit has the
 // place 2^(top-23), or 2^-149 for subnormals; `drop` is how many low bits of
 // m lie below it. Of those, the highest is the round bit and the rest with

@@ -122,7 +122,7 @@ class number_reader {
 // The grammar's source over a buffer that holds at least padded_window
 // bytes from `start`, the start of a number: no byte is checked against the
 // end of the buffer. It takes at most 19 mantissa digits, 16 hex digits and
-// eight exponent digits, and gives up on longer runs, so it never looks
+// seven exponent digits, and gives up on longer runs, so it never looks
 // past start + 48; the bounded scan then takes the number.
 class padded_source {
  public:
@@ -149,9 +149,10 @@ class padded_source {
     }
   }
 
-  // Most decimal mantissas have fewer than eight digits, the point among
-  // them: then the digits on both sides of it, the point left out, make one
-  // word. That gives what scan_mantissa gives, which takes the rest.
+  // Most decimal mantissas have a short integer part and a point: then the
+  // digits on both sides of it, the point left out, make one word, and the
+  // fraction goes on a word at a time. That gives what scan_mantissa gives,
+  // which takes the rest.
   [[gnu::always_inline]] bool mantissa(plain_float_token& t, bool hex, bool& got_digit,
                                        bool& got_dot) {
     uint64_t word = load_digit_word(p_);
@@ -161,27 +162,28 @@ class padded_source {
     if (p_[whole] == '.') {
       word = first_bytes(word, whole) | load_digit_word(p_ + whole + 1) << (8 * whole);
       count = leading_digits(word);
-      if (count == 8) return scan_mantissa(*this, t, hex, got_digit, got_dot);
       got_dot = true;
-      t.exponent = whole - count;
       ++p_;
     }
     if (count > 0) {
       t.significand = digits_value(word, count);
       t.ndigits = count;
+      t.exponent = whole - count;
       got_digit = true;
     }
     p_ += count;
-    return true;
+    // Eight digits may go on: only a fraction can, its point behind them.
+    return count < 8 || mantissa_digits(t, false, true, got_digit);
   }
 
+  // At most eight digits, as one word.
   [[gnu::always_inline]] bool exponent_digits(int64_t& value, bool& got) {
-    const char* first = p_;
-    for (unsigned d; (d = static_cast<unsigned char>(*p_) - '0') < 10; ++p_) {
-      if (p_ - first == 8) return false;
-      value = value * 10 + d;
-    }
-    got = p_ != first;
+    uint64_t word = load_digit_word(p_);
+    int n = leading_digits(word);
+    if (n == 8) return false;
+    if (n > 0) value = static_cast<int64_t>(digits_value(word, n));
+    got = n > 0;
+    p_ += n;
     return true;
   }
 
@@ -208,7 +210,7 @@ class padded_source {
   if (scan_float(in, t) != grammar_end::number) return false;
   if (t.kind != float_form::decimal ||
       !convert_short_decimal(t.negative, t.significand, t.exponent, value))
-    value = convert_plain(t.kind, t.negative, t.significand, t.exponent);
+    value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
   pos_ = in.position();
   return true;
 }
