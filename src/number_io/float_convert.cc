@@ -18,7 +18,7 @@ std::atomic<uint64_t> exact_conversions{0};
 // where it is used.
 class big_integer {
  public:
-  static constexpr int capacity = 32;
+  static constexpr int capacity = 24;
 
   explicit big_integer(uint64_t v) {
     limb_[0] = static_cast<uint32_t>(v);
@@ -70,7 +70,8 @@ class big_integer {
   }
 
  private:
-  uint32_t limb_[capacity] = {};
+  // Limbs from size_ on are never read before they are written.
+  uint32_t limb_[capacity];
   int size_ = 0;
 };
 
@@ -82,7 +83,7 @@ big_integer kept_digits(const float_token& t) {
   for (int i = 0; i < t.ntail; i += 9) {
     int n = std::min(9, t.ntail - i);
     uint32_t chunk = 0;
-    for (int k = 0; k < n; ++k) chunk = chunk * 10 + static_cast<uint32_t>(t.tail[i + k]);
+    for (int k = 0; k < n; ++k) chunk = chunk * 10 + static_cast<uint32_t>(t.tail[i + k] - '0');
     d.multiply_add(pow10[n], chunk);
   }
   return d;
@@ -97,7 +98,7 @@ big_integer kept_digits(const float_token& t) {
 // The caller's m lies within one float of the token, so both sides end up
 // of about the size of D * 2^(something small): D has at most 114 digits
 // (379 bits), 5^-e at most 5^160 (372 bits) with odd below 2^26, well
-// inside 32 limbs. When D * 10^e equals m, a sticky tail lies above it; when
+// inside 24 limbs. When D * 10^e equals m, a sticky tail lies above it; when
 // it is below, it is below by at least 10^e, since m, of at most 113
 // significant digits, is a multiple of 10^e (see max_tail_digits), so the
 // tail cannot lift it past m.

@@ -48,7 +48,7 @@ struct float_token {
   int ntail = 0;
   uint64_t significand = 0;
   int64_t exponent = 0;  // saturated far beyond the float range
-  char tail[max_tail_digits];  // digit values 0 to 9, not ASCII
+  char tail[max_tail_digits];  // ASCII digits, not terminated
 };
 
 // The doubles nearest to 10^-22 through 10^22, exact from 10^0 on.

@@ -18,24 +18,81 @@ constexpr int64_t exponent_cap = 1'000'000'000'000;
 // bytes that its message quotes.
 constexpr ptrdiff_t max_kept_token = 4096;
 
-// Adds one mantissa digit of value `d` to `t`, counting from the first
-// nonzero digit: leading zeros only move the exponent, digits past the
-// significand go to the tail and mark the token sticky.
-void add_decimal_digit(float_token& t, int d, bool after_dot) {
-  if (t.ndigits == 0 && d == 0) {
-    t.exponent -= after_dot;
-  } else if (t.ndigits < max_significand_digits) {
-    t.significand = t.significand * 10 + static_cast<uint64_t>(d);
-    ++t.ndigits;
-    t.exponent -= after_dot;
-  } else {
-    t.exponent += !after_dot;
-    t.sticky |= d != 0;
-    if (t.ntail < max_tail_digits)
-      t.tail[t.ntail++] = static_cast<char>(d);
-    else
-      t.tail_sticky |= d != 0;
+// The first `n` (0 to 8) bytes of a word set.
+uint64_t byte_mask(int n) { return n == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1; }
+
+// The bytes of `word` that are not '0', among its first `n` (0 to 8).
+uint64_t nonzero_digit_bytes(uint64_t word, int n) {
+  return (word ^ 0x3030303030303030) & byte_mask(n);
+}
+
+// Adds up to `room` digits from `p` on, before `end`, to `significand`, a
+// word at a time while eight bytes are left; returns where they stop.
+const char* significand_digits(uint64_t& significand, int room, const char* p,
+                               const char* end) {
+  while (room >= 8 && end - p >= 8) {
+    uint64_t word = load_digit_word(p);
+    int n = leading_digits(word);
+    if (n > 0) significand = significand * digit_word_pow10[n] + digits_value(word, n);
+    p += n;
+    room -= n;
+    if (n < 8) return p;
   }
+  for (const char* full = p + room; p < end && p < full && is_decimal_digit(*p); ++p)
+    significand = significand * 10 + static_cast<uint64_t>(*p - '0');
+  return p;
+}
+
+// Adds the digits from `p` on, before `end`, to the tail of `t`, a word at a
+// time while eight bytes are left; returns where they stop.
+const char* tail_digits(float_token& t, const char* p, const char* end) {
+  int ntail = t.ntail;
+  uint64_t nonzero = 0, past_kept = 0;
+  for (bool more = true; more;) {
+    int n = 0;
+    uint64_t word = 0;
+    if (end - p >= 8) {
+      word = load_digit_word(p);
+      n = leading_digits(word);
+      more = n == 8;
+    } else if (p < end && is_decimal_digit(*p)) {
+      word = static_cast<unsigned char>(*p);
+      n = 1;
+    }
+    if (n == 0) break;
+    int kept = std::min(n, max_tail_digits - ntail);
+    std::memcpy(t.tail + ntail, p, static_cast<size_t>(kept));
+    ntail += kept;
+    nonzero |= nonzero_digit_bytes(word, n);
+    past_kept |= nonzero_digit_bytes(word, n) & ~byte_mask(kept);
+    p += n;
+  }
+  t.ntail = ntail;
+  t.sticky |= nonzero != 0;
+  t.tail_sticky |= past_kept != 0;
+  return p;
+}
+
+// Adds the decimal digits from `p` on, up to `end` or the first byte that is
+// no digit, to `t`, and returns where they stop. Digits are counted from the
+// first nonzero one: leading zeros only move the exponent, the first 19
+// make the significand, later ones go to the tail and mark the token sticky.
+// The token carries the count over a refill.
+const char* buffered_decimal_digits(float_token& t, bool after_dot, const char* p,
+                                    const char* end) {
+  if (t.ndigits == 0) {
+    const char* zeros = p;
+    while (p < end && *p == '0') ++p;
+    if (after_dot) t.exponent -= p - zeros;
+  }
+  const char* first = p;
+  p = significand_digits(t.significand, max_significand_digits - t.ndigits, p, end);
+  t.ndigits += static_cast<int>(p - first);
+  if (after_dot) t.exponent -= p - first;
+  first = p;
+  if (t.ndigits == max_significand_digits) p = tail_digits(t, p, end);
+  if (!after_dot) t.exponent += p - first;
+  return p;
 }
 
 // The same for a hex digit: four bits, and no tail.
@@ -228,14 +285,19 @@ class number_reader::bounded_source {
   void skip() { ++in_.pos_; }
 
   bool mantissa_digits(float_token& t, bool hex, bool after_dot, bool& got) {
-    for (int c = peek();; skip(), c = peek(), got = true) {
-      if (hex && hex_digit_value(c) >= 0)
-        add_hex_digit(t, hex_digit_value(c), after_dot);
-      else if (!hex && is_decimal_digit(c))
-        add_decimal_digit(t, c - '0', after_dot);
-      else
-        return true;
+    if (hex) {
+      for (int c, v; (v = hex_digit_value(c = peek())) >= 0; skip(), got = true)
+        add_hex_digit(t, v, after_dot);
+      return true;
     }
+    // Decimal digits from the buffered bytes, checked against their end,
+    // then from the next refill, until a byte that is no digit.
+    do {
+      const char* start = in_.pos_;
+      in_.pos_ = buffered_decimal_digits(t, after_dot, start, in_.end_);
+      got |= in_.pos_ != start;
+    } while (is_decimal_digit(peek()));
+    return true;
   }
 
   bool mantissa(float_token& t, bool hex, bool& got_digit, bool& got_dot) {
