@@ -65,4 +65,43 @@ inline constexpr uint64_t digit_word_pow10[] = {1,      10,      100,      1000,
   return 8 + more;
 }
 
+// Per byte of `x`, whose bytes are all below 0x80, the top bit set where the
+// byte is at least `c` (below 0x80): no sum can carry out of its byte.
+[[gnu::always_inline]] inline uint64_t bytes_at_least(uint64_t x, uint8_t c) {
+  return (x + 0x0101010101010101 * static_cast<uint64_t>(0x80 - c)) & 0x8080808080808080;
+}
+
+// The top bit of each byte of `word` that is a hex digit ('0'-'9', 'a'-'f',
+// 'A'-'F'), and of each that is a hex letter.
+struct hex_bytes {
+  uint64_t digits;
+  uint64_t letters;
+};
+
+[[gnu::always_inline]] inline hex_bytes classify_hex_bytes(uint64_t word) {
+  uint64_t ascii = ~word & 0x8080808080808080;
+  uint64_t x = word & 0x7f7f7f7f7f7f7f7f;
+  uint64_t decimal = bytes_at_least(x, '0') & ~bytes_at_least(x, '9' + 1);
+  uint64_t y = x | 0x2020202020202020;
+  uint64_t letters = bytes_at_least(y, 'a') & ~bytes_at_least(y, 'f' + 1) & ascii;
+  return {(decimal & ascii) | letters, letters};
+}
+
+// How many of the bytes of `word`, from the first, are hex digits.
+[[gnu::always_inline]] inline int leading_hex_digits(const hex_bytes& h) {
+  uint64_t not_hex = ~h.digits & 0x8080808080808080;
+  return not_hex == 0 ? 8 : std::countr_zero(not_hex) >> 3;
+}
+
+// The value of the first `n` (1 to 8) bytes of `word`, all hex digits: each
+// byte's value, shifted up so that zero bytes stand in front of them, then
+// combined pairwise, in fours and in eights.
+[[gnu::always_inline]] inline uint64_t hex_digits_value(uint64_t word, const hex_bytes& h, int n) {
+  uint64_t v = (word & 0x0f0f0f0f0f0f0f0f) + (h.letters >> 7) * 9;
+  v <<= 8 * (8 - n);
+  v = ((v << 4) + (v >> 8)) & 0x00ff00ff00ff00ff;
+  v = ((v << 8) + (v >> 16)) & 0x0000ffff0000ffff;
+  return ((v << 16) + (v >> 32)) & 0xffffffff;
+}
+
 #endif  // DENSESCALE_NUMBER_IO_DIGIT_WORDS_H_

@@ -188,15 +188,21 @@ class padded_source {
   }
 
  private:
-  bool hex_digits(plain_float_token& t, bool after_dot, bool& got) {
-    for (int v; (v = hex_digit_value(peek())) >= 0; ++p_) {
-      if (t.ndigits == max_hex_significand_digits) return false;
-      t.significand = t.significand << 4 | static_cast<uint64_t>(v);
-      t.ndigits += 1;
-      if (after_dot) t.exponent -= 4;
+  // Hex digits a word at a time, counting leading zeros among them.
+  [[gnu::always_inline]] bool hex_digits(plain_float_token& t, bool after_dot, bool& got) {
+    for (;;) {
+      uint64_t word = load_digit_word(p_);
+      hex_bytes h = classify_hex_bytes(word);
+      int n = leading_hex_digits(h);
+      if (n == 0) return true;
+      if (t.ndigits + n > max_hex_significand_digits) return false;
+      t.significand = t.significand << (4 * n) | hex_digits_value(word, h, n);
+      t.ndigits += n;
+      if (after_dot) t.exponent -= 4 * n;
       got = true;
+      p_ += n;
+      if (n < 8) return true;
     }
-    return true;
   }
 
   const char* p_;
