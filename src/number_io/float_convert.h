@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "number_io/pow10_table.h"
 
@@ -168,6 +169,10 @@ float convert_plain(float_form kind, bool negative, uint64_t significand, int64_
       float f = std::bit_cast<float>(r.bits);
       return negative ? -f : f;
     }
+  } else if (kind == float_form::infinity || kind == float_form::nan) {
+    float f = kind == float_form::nan ? std::numeric_limits<float>::quiet_NaN()
+                                      : std::numeric_limits<float>::infinity();
+    return negative ? -f : f;
   }
   return convert_plain(kind, negative, significand, exponent);
 }

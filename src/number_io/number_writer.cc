@@ -84,15 +84,12 @@ char* write_big_integer(uint64_t m, int e, char* out) {
 // Everything the usual routes leave comes here: values of 2^32 and more,
 // values too near a half-millionth to round in double, infinities and NaN.
 // Kept out of line so that the usual case pays for none of its registers.
-[[gnu::noinline]] char* format_fixed6_slowly(double value, char* out) {
-  uint64_t bits = std::bit_cast<uint64_t>(value);
-  if (bits >> 63) *out++ = '-';
+namespace {
+
+// format_fixed6_slowly for a finite value whose sign is written.
+[[gnu::noinline]] char* format_finite_fixed6(uint64_t bits, char* out) {
   int biased = static_cast<int>((bits >> 52) & 0x7ff);
   uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  if (biased == 0x7ff) {
-    std::memcpy(out, fraction == 0 ? "inf" : "nan", 3);
-    return out + 3;
-  }
   // |value| = m * 2^e exactly.
   uint64_t m = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
   int e = biased == 0 ? -1074 : biased - 1075;
@@ -122,6 +119,17 @@ char* write_big_integer(uint64_t m, int e, char* out) {
     return write_digits(rounded % 1'000'000, 6, out);
   }
   return write_millionths(static_cast<uint64_t>(rounded), out);
+}
+
+}  // namespace
+
+// The words first, which need none of the registers of the exact route.
+[[gnu::noinline]] char* format_fixed6_slowly(double value, char* out) {
+  uint64_t bits = std::bit_cast<uint64_t>(value);
+  if (bits >> 63) *out++ = '-';
+  if ((bits >> 52 & 0x7ff) != 0x7ff) return format_finite_fixed6(bits, out);
+  std::memcpy(out, (bits << 12) == 0 ? "inf" : "nan", 4);
+  return out + 3;
 }
 
 char* format_int(int32_t value, char* out) {
