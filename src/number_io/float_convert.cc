@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <limits>
 
+#include "number_io/digit_words.h"
 #include "number_io/pow10_table.h"
 
 namespace {
@@ -75,16 +77,15 @@ class big_integer {
   int size_ = 0;
 };
 
-// The kept digits of a decimal token, significand and tail, as one integer.
+// The kept digits of a decimal token, significand and tail, as one integer,
+// taking the tail eight digits at a time.
 big_integer kept_digits(const float_token& t) {
-  static constexpr uint32_t pow10[] = {1,      10,      100,      1000,      10000,
-                                       100000, 1000000, 10000000, 100000000, 1000000000};
   big_integer d(t.significand);
-  for (int i = 0; i < t.ntail; i += 9) {
-    int n = std::min(9, t.ntail - i);
-    uint32_t chunk = 0;
-    for (int k = 0; k < n; ++k) chunk = chunk * 10 + static_cast<uint32_t>(t.tail[i + k] - '0');
-    d.multiply_add(pow10[n], chunk);
+  for (int i = 0; i < t.ntail; i += 8) {
+    int n = std::min(8, t.ntail - i);
+    uint64_t word;
+    std::memcpy(&word, t.tail + i, sizeof word);  // within the room past the digits
+    d.multiply_add(static_cast<uint32_t>(digit_word_pow10[n]), static_cast<uint32_t>(digits_value(word, n)));
   }
   return d;
 }

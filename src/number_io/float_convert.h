@@ -49,7 +49,8 @@ struct float_token {
   int ntail = 0;
   uint64_t significand = 0;
   int64_t exponent = 0;  // saturated far beyond the float range
-  char tail[max_tail_digits];  // ASCII digits, not terminated
+  // ASCII digits, not terminated, and room for a word's store past them.
+  char tail[max_tail_digits + 8];
 };
 
 // The doubles nearest to 10^-22 through 10^22, exact from 10^0 on.
@@ -72,6 +73,11 @@ inline constexpr double nearest_pow10[] = {
 [[gnu::always_inline]] inline bool convert_short_decimal(bool negative, uint64_t mantissa,
                                                          int64_t exponent, float& out) {
   if (mantissa >= (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+  if (exponent == 0) {  // an integer: exact in double, rounded once to float
+    float f = static_cast<float>(static_cast<double>(mantissa));
+    out = negative ? -f : f;
+    return true;
+  }
   double r = static_cast<double>(mantissa) * nearest_pow10[exponent + 22];
   // Doubles have 29 more fraction bits than floats; a halfway double has
   // exactly the top one of those set.

@@ -61,7 +61,8 @@ const char* tail_digits(float_token& t, const char* p, const char* end) {
     }
     if (n == 0) break;
     int kept = std::min(n, max_tail_digits - ntail);
-    std::memcpy(t.tail + ntail, p, static_cast<size_t>(kept));
+    // A whole word, into the room past the kept digits.
+    std::memcpy(t.tail + ntail, &word, sizeof word);
     ntail += kept;
     nonzero |= nonzero_digit_bytes(word, n);
     past_kept |= nonzero_digit_bytes(word, n) & ~byte_mask(kept);
