@@ -67,7 +67,7 @@ template <class Source>
 
 // "nan", "inf" or "infinity", its first letter next.
 template <class Source, class Token>
-grammar_end scan_float_word(Source& in, Token& t) {
+[[gnu::always_inline]] inline grammar_end scan_float_word(Source& in, Token& t) {
   bool nan = lower_letter(in.peek()) == 'n';
   in.skip();
   if (!take_letters(in, nan ? "an" : "nf")) return grammar_end::no_number;
