@@ -140,14 +140,13 @@ uint32_t round_exactly(const float_token& t, uint32_t low) {
   return low + (low & 1);
 }
 
-// The nearest float to a decimal token with a nonzero significand and a
+// The nearest float to a decimal token with a nonzero significand w and a
 // sticky tail.
 //
-// The token lies strictly
-// between w * 10^q and (w + 1) * 10^q. Those differ by one unit in the 19th
-// digit, under 10^-18 of either, while neighbouring floats and midpoints lie
-// at least 2^-25 of their size apart; so at most one of them lies in
-// between. If the two ends round alike, so does everything between them.
+// The token lies strictly between w * 10^q and (w + 1) * 10^q. Those differ
+// by one unit in the 19th digit, under 10^-18 of either, while neighbouring
+// floats and midpoints lie at least 2^-25 of their size apart; so at most
+// one of them lies in between. If the two ends round alike, so does everything between them.
 // Otherwise a midpoint lies between the ends, the token rounds to one of the
 // two floats beside it, and the lower of those is the float below either
 // end that is still undecided, or else the lower end's nearest float.
