@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "data/feature_tables.h"
@@ -7,60 +8,95 @@
 
 namespace {
 
-// Longest "  %d:%f  " item.
-constexpr size_t max_item_length = 2 + max_int_length + 1 + max_fixed6_length + 2;
+// A line is the label, then "    j:value" for every feature j, then "  \n":
+// the "  " that ends an item and the "  " that begins the next, or that
+// follows the label, go out with the feature number as one store.
 
-// "  j:" for every feature number, padded to eight bytes, with its length.
-struct item_prefix {
-  char text[8];
-  size_t length;
-};
-
-// The prefixes spell feature numbers of one or two digits.
+// "    j:", padded with zeros to eight bytes, for every feature number, as
+// little-endian words: one load and one store write it.
 static_assert(max_features <= 100, "item prefixes hold feature numbers below 100");
 
-constexpr auto make_prefixes() {
-  std::array<item_prefix, max_features> prefixes{};
+constexpr std::array<uint64_t, max_features> make_prefixes() {
+  std::array<uint64_t, max_features> prefixes{};
   for (int32_t j = 0; j < max_features; ++j) {
-    item_prefix& p = prefixes[static_cast<size_t>(j)];
-    p.text[0] = p.text[1] = ' ';
-    size_t n = 2;
-    if (j >= 10) p.text[n++] = static_cast<char>('0' + j / 10);
-    p.text[n++] = static_cast<char>('0' + j % 10);
-    p.text[n++] = ':';
-    p.length = n;
+    char text[8] = {' ', ' ', ' ', ' '};
+    size_t n = 4;
+    if (j >= 10) text[n++] = static_cast<char>('0' + j / 10);
+    text[n++] = static_cast<char>('0' + j % 10);
+    text[n++] = ':';
+    uint64_t word = 0;
+    for (size_t k = 0; k < 8; ++k) word |= uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
+    prefixes[static_cast<size_t>(j)] = word;
   }
   return prefixes;
 }
 
 constexpr auto item_prefixes = make_prefixes();
 
-// Writes "  j:value  ".
-[[gnu::always_inline]] inline char* format_item(int32_t j, double value, char* out) {
-  const item_prefix& prefix = item_prefixes[static_cast<size_t>(j)];
-  std::memcpy(out, prefix.text, sizeof prefix.text);  // room enough: see max_item_length
-  out = format_fixed6(value, out + prefix.length);
-  std::memcpy(out, "  ", 2);
-  return out + 2;
+// The length of the prefix of feature j: six bytes below 10, seven above.
+constexpr size_t prefix_length(int32_t j) { return j < 10 ? 6 : 7; }
+
+// Longest "    j:%f" item: the eight-byte store of the prefix fits in it.
+constexpr size_t max_item_length = prefix_length(max_features - 1) + max_fixed6_length;
+static_assert(max_item_length >= 8 && max_int_length <= max_item_length);
+
+// Writes "    j:value", with j of `length` digits plus five.
+template <size_t length>
+[[gnu::always_inline]] inline char* format_item(uint64_t prefix, double value, char* out) {
+  std::memcpy(out, &prefix, sizeof prefix);  // room enough: see max_item_length
+  return format_fixed6(value, out + length);
+}
+
+// Writes the items of features [j, end) of sample i at `p`, all with
+// prefixes of `length` bytes; returns the new cursor.
+template <size_t length>
+[[gnu::always_inline]] inline char* write_items(output_stream& out, char* p, char* limit,
+                                               const scaling_line* lines,
+                                               const feature_tables& tables, int32_t i,
+                                               int32_t j, int32_t end) {
+  for (; j < end; ++j) {
+    double scaled = scale_on(lines[j], tables.values[j][i]);
+    uint64_t prefix = item_prefixes[static_cast<size_t>(j)];
+    if (p < limit) {
+      p = format_item<length>(prefix, scaled, p);
+      continue;
+    }
+    out.commit(p);
+    out.put<max_item_length>(
+        [prefix, scaled](char* q) { return format_item<length>(prefix, scaled, q); });
+    p = out.cursor();
+  }
+  return p;
 }
 
 }  // namespace
 
 // This writes every value of the run; benchmark it. Kept out of run(): a
-// function of its own gets the inliner's whole budget for its loop.
+// function of its own gets the inliner's whole budget for its loop. The
+// position in the buffer stays in a register for the whole line: see
+// output_stream::cursor().
 [[gnu::noinline]] void write_scaled(output_stream& out, const feature_tables& tables) {
   const int32_t samples = tables.SIZE;
   const int32_t features = tables.nfeatures;
+  const int32_t short_prefixes = features < 10 ? features : 10;
   std::array<scaling_line, max_features> lines;
   for (int32_t j = 0; j < features; ++j)
     lines[j] = line_through(tables.ranges[j].first, tables.ranges[j].second);
   for (int32_t i = 1; i <= samples; ++i) {
-    out.put_int(tables.labels[i]);
-    out.write("  ");
-    for (int32_t j = 0; j < features; ++j) {
-      double scaled = scale_on(lines[j], tables.values[j][i]);
-      out.put<max_item_length>([j, scaled](char* p) { return format_item(j, scaled, p); });
+    char* p = out.cursor();
+    char* const limit = out.limit(max_item_length);
+    int32_t label = tables.labels[i];
+    if (p < limit) {
+      p = format_int(label, p);
+    } else {
+      out.commit(p);
+      out.put_int(label);
+      p = out.cursor();
     }
-    out.write("\n");
+    p = write_items<prefix_length(0)>(out, p, limit, lines.data(), tables, i, 0, short_prefixes);
+    p = write_items<prefix_length(10)>(out, p, limit, lines.data(), tables, i, short_prefixes,
+                                       features);
+    out.commit(p);
+    out.write("  \n");
   }
 }

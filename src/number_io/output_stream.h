@@ -60,6 +60,35 @@ class output_stream {
     char text[max_put_length];
     write(text, static_cast<size_t>(format(text) - text));
   }
+  // Formatting a run of items in place, with the position in a register.
+  // put() keeps the position in the stream, so that every item loads and
+  // stores it, and reloads the block size after the bytes it wrote (a char
+  // store may alias either). A loop that writes many items instead takes the
+  // cursor() once, formats at it while it is below limit(max_length), and
+  // hands the end back with commit() before any other call on the stream:
+  //
+  //   char* p = out.cursor();
+  //   char* const limit = out.limit(max_length);
+  //   for (...) {
+  //     if (p < limit) { p = format(p); continue; }
+  //     out.commit(p);
+  //     out.put<max_length>(format);
+  //     p = out.cursor();
+  //   }
+  //   out.commit(p);
+  //
+  // Below the limit, more than `max_length` bytes are left in the block:
+  // formatting at most that many in place never completes a block, exactly
+  // as in put().
+  char* cursor() { return buffer_ + used_; }
+  // Where an item of at most `max_length` bytes with no newline can no
+  // longer be formatted in place; the buffer itself when it never can.
+  char* limit(size_t max_length) {
+    return block_size_ > max_length ? buffer_ + (block_size_ - max_length) : buffer_;
+  }
+  // Takes back the cursor: everything before `end` is buffered.
+  void commit(char* end) { used_ = static_cast<size_t>(end - buffer_); }
+
   // Appends `value` as "%d".
   void put_int(int32_t value) {
     put<max_int_length>([value](char* out) { return format_int(value, out); });
