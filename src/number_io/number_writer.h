@@ -101,15 +101,22 @@ inline uint64_t millions(uint64_t r) {
 }
 
 // Writes `r` / 10^6 with six decimals, and one scratch byte after them.
+// Most scaled values are below one: no division for the whole part, and
+// "0." is one store. Whole numbers, which many inputs are, write ".000000"
+// with one store.
 inline char* write_millionths(uint64_t r, char* out) {
-  uint32_t fraction;
-  if (r < 1'000'000) {  // most scaled values: no division for the whole part
-    *out++ = '0';
-    fraction = static_cast<uint32_t>(r);
-  } else {
-    uint64_t whole = millions(r);
-    fraction = static_cast<uint32_t>(r - whole * 1'000'000);
-    out = write_unsigned(whole, out);
+  if (r < 1'000'000) {
+    std::memcpy(out, "0.", 2);
+    write_triple(r / 1000, out + 2);
+    write_triple(r % 1000, out + 5);
+    return out + 8;
+  }
+  uint64_t whole = millions(r);
+  auto fraction = static_cast<uint32_t>(r - whole * 1'000'000);
+  out = write_unsigned(whole, out);
+  if (fraction == 0) {
+    std::memcpy(out, ".000000", 8);  // and a scratch NUL
+    return out + 7;
   }
   *out = '.';
   write_triple(fraction / 1000, out + 1);
