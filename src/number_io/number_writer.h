@@ -140,13 +140,14 @@ inline char* write_signed_millionths(double value, double n, char* out) {
 // nearer n than one half, allowing for that error (and one unit of the
 // bound itself), the exact product rounds to n too. Values near a half, and
 // all others, take the exact route.
+// The test also bounds y: it needs 0.5 - y * 2^-51 > 0, so y < 2^50, where
+// nearest_integer is exact and n converts to an integer. From 2^50 on its
+// right side is not positive and its left side is not negative, whatever
+// nearest_integer gives; for infinities and NaN both sides compare false.
 [[gnu::always_inline]] inline char* format_fixed6(double value, char* out) {
-  double magnitude = std::fabs(value);
-  if (magnitude < 0x1p32) {  // so y < 2^52: false for infinities and NaN
-    double y = magnitude * 1e6;
-    double n = nearest_integer(y);
-    if (std::fabs(y - n) < 0.5 - y * 0x1p-51) return write_signed_millionths(value, n, out);
-  }
+  double y = std::fabs(value) * 1e6;
+  double n = nearest_integer(y);
+  if (std::fabs(y - n) < 0.5 - y * 0x1p-51) return write_signed_millionths(value, n, out);
   return format_fixed6_slowly(value, out);
 }
 
