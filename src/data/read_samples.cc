@@ -14,29 +14,54 @@ std::string value_name(int32_t j, int32_t i) {
   return "the value of feature " + std::to_string(j) + " of sample " + std::to_string(i);
 }
 
+// "%f  " of `value`, at most max_echo_item_length bytes.
+[[gnu::always_inline]] inline char* format_echo_item(float value, char* out) {
+  out = format_float_fixed6(value, out);
+  std::memcpy(out, "  ", 2);
+  return out + 2;
+}
+
+constexpr size_t max_echo_item_length = max_float_fixed6_length + 2;
+static_assert(max_int_length + 1 <= max_echo_item_length, "the label fits an item's room");
+
 }  // namespace
 
 // This reads and echoes every number of the run; benchmark it. Kept out of
 // run(): a function of its own gets the inliner's whole budget for its loop.
+// The echo's position in its buffer stays in a register for the whole line:
+// see output_stream::cursor(). It is handed back before every return.
 [[gnu::noinline]] read_error read_samples(number_reader& in, output_stream& echo,
                                           feature_tables& tables) {
   const int32_t samples = tables.SIZE;
   const int32_t features = tables.nfeatures;
+  char* const limit = echo.limit(max_echo_item_length);
   for (int32_t i = 1; i <= samples; ++i) {
     if (scan_result r = in.read_int(tables.labels[i]); r != scan_result::ok)
       return describe_failure(in, r, "the label of sample " + std::to_string(i));
-    echo.put_int(tables.labels[i]);
-    echo.write(" ");
+    char* p = echo.cursor();
+    if (p < limit) {
+      p = format_int(tables.labels[i], p);
+      *p++ = ' ';
+    } else {
+      echo.put_int(tables.labels[i]);
+      echo.write(" ");
+      p = echo.cursor();
+    }
     for (int32_t j = 0; j < features; ++j) {
       float& value = tables.values[j][i];
-      if (scan_result r = in.read_float(value); r != scan_result::ok)
+      if (scan_result r = in.read_float(value); r != scan_result::ok) {
+        echo.commit(p);
         return describe_failure(in, r, value_name(j, i));
-      echo.put<max_float_fixed6_length + 2>([value](char* out) {
-        out = format_float_fixed6(value, out);
-        std::memcpy(out, "  ", 2);
-        return out + 2;
-      });
+      }
+      if (p < limit) {
+        p = format_echo_item(value, p);
+        continue;
+      }
+      echo.commit(p);
+      echo.put<max_echo_item_length>([value](char* out) { return format_echo_item(value, out); });
+      p = echo.cursor();
     }
+    echo.commit(p);
     echo.write("\n");
   }
   return {};
