@@ -182,6 +182,29 @@ TEST(format_float_fixed6, writes_floats_as_printf_writes_them) {
   }
 }
 
+TEST(format_float_fixed6, writes_whole_numbers_and_hundredths_as_printf_writes_them) {
+  // Whole numbers take a route of their own; hundredths, as inputs often
+  // spell them, are mostly not whole. Both signs, up to past 10^6.
+  for (int32_t k = 0; k <= 1 << 20 && failures() < 40; ++k) {
+    expect_float_fixed6_like_printf(static_cast<float>(k));
+    expect_float_fixed6_like_printf(-static_cast<float>(k));
+    expect_float_fixed6_like_printf(static_cast<float>(k) / 100.0f);
+    expect_float_fixed6_like_printf(-static_cast<float>(k) / 100.0f);
+  }
+}
+
+TEST(format_fixed6, writes_whole_numbers_and_millionths_as_printf_writes_them) {
+  // Whole numbers and exact millionths near them: ".000000" is one store,
+  // a value below one writes "0." as one store, and 1 and -1 are what
+  // scaling to the bounds gives.
+  for (int64_t k = 0; k <= 1 << 19 && failures() < 40; ++k) {
+    double v = static_cast<double>(k);
+    for (double d : {v, -v, v / 1e6, -v / 1e6, v + 1e-6, v - 1e-6, std::nextafter(v, 0.0),
+                     std::nextafter(v, INFINITY)})
+      expect_fixed6_like_printf(d);
+  }
+}
+
 TEST(format_int, writes_as_printf_writes_it) {
   for (int32_t v : {0, 1, -1, 9, 10, -10, 99, 100, 999999999, 1000000000, -1000000000,
                     INT32_MAX, INT32_MIN, INT32_MIN + 1, INT32_MAX - 1})
@@ -227,7 +250,7 @@ TEST(output_stream, hands_write_whole_blocks_and_every_byte_on_flush) {
       for (int op = 0; op < 3000 && failures() < 20; ++op) {
         std::string piece;
         char text[400];
-        switch (rng() % 4) {
+        switch (rng() % 5) {
           case 0: {
             int32_t v = static_cast<int32_t>(rng());
             out->put_int(v);
@@ -253,6 +276,36 @@ TEST(output_stream, hands_write_whole_blocks_and_every_byte_on_flush) {
             out->write("  ");
             piece = "  ";
             break;
+          case 3: {
+            // A run of items formatted at the cursor, as the run's loops
+            // format a line, then a newline by write().
+            constexpr size_t item_length = max_float_fixed6_length + 2;
+            char* p = out->cursor();
+            char* const limit = out->limit(item_length);
+            auto item = [](float f, char* q) {
+              q = format_float_fixed6(f, q);
+              std::memcpy(q, "  ", 2);
+              return q + 2;
+            };
+            for (int k = static_cast<int>(rng() % 40); k > 0; --k) {
+              float f = std::bit_cast<float>(static_cast<uint32_t>(rng()));
+              std::snprintf(text, sizeof text, "%f  ", static_cast<double>(f));
+              piece += text;
+              if (p < limit) {
+                p = item(f, p);
+                continue;
+              }
+              out->commit(p);
+              out->put<item_length>([f, &item](char* q) { return item(f, q); });
+              p = out->cursor();
+            }
+            out->commit(p);
+            if (rng() % 2) {
+              out->write("\n");
+              piece += '\n';
+            }
+            break;
+          }
           default:
             piece = std::string(rng() % 300, 'x');
             if (rng() % 3 == 0) piece += '\n';
