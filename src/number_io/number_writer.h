@@ -102,13 +102,17 @@ inline uint64_t millions(uint64_t r) {
 
 // Writes `r` / 10^6 with six decimals, and one scratch byte after them.
 // Most scaled values are below one: no division for the whole part, and
-// "0." is one store. Whole numbers, which many inputs are, write ".000000"
+// "0." is one store; many are one, which is a single store. Whole numbers, which many inputs are, write ".000000"
 // with one store.
 inline char* write_millionths(uint64_t r, char* out) {
   if (r < 1'000'000) {
     std::memcpy(out, "0.", 2);
     write_triple(r / 1000, out + 2);
     write_triple(r % 1000, out + 5);
+    return out + 8;
+  }
+  if (r == 1'000'000) {  // a value at a bound, when scaled: one store
+    std::memcpy(out, "1.000000", 8);
     return out + 8;
   }
   uint64_t whole = millions(r);
