@@ -1,6 +1,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "data/feature_tables.h"
 #include "number_io/number_writer.h"
@@ -47,16 +48,28 @@ template <size_t length>
   return format_fixed6(value, out + length);
 }
 
-// Writes the items of features [j, end) of sample i at `p`, all with
-// prefixes of `length` bytes; returns the new cursor.
+// What the loop needs of feature j, side by side so that one index walks
+// both.
+struct feature_item {
+  scaling_line line;
+  uint64_t prefix;  // item_prefixes[j]
+};
+
+// The values of one feature, by sample number.
+using value_row = std::remove_all_extents_t<decltype(feature_tables::values)>[max_samples + 1];
+static_assert(std::is_same_v<decltype(feature_tables::values[0]), value_row&>);
+
+// Writes the items [first, last) of sample i, whose values are in the rows
+// from `row` on, at `p`, all with prefixes of `length` bytes; returns the
+// new cursor.
 template <size_t length>
 [[gnu::always_inline]] inline char* write_items(output_stream& out, char* p, char* limit,
-                                               const scaling_line* lines,
-                                               const feature_tables& tables, int32_t i,
-                                               int32_t j, int32_t end) {
-  for (; j < end; ++j) {
-    double scaled = scale_on(lines[j], tables.values[j][i]);
-    uint64_t prefix = item_prefixes[static_cast<size_t>(j)];
+                                               const feature_item* first,
+                                               const feature_item* last, const value_row* row,
+                                               int32_t i) {
+  for (const feature_item* f = first; f != last; ++f, ++row) {
+    double scaled = scale_on(f->line, (*row)[i]);
+    uint64_t prefix = f->prefix;
     if (p < limit) {
       p = format_item<length>(prefix, scaled, p);
       continue;
@@ -79,9 +92,12 @@ template <size_t length>
   const int32_t samples = tables.SIZE;
   const int32_t features = tables.nfeatures;
   const int32_t short_prefixes = features < 10 ? features : 10;
-  std::array<scaling_line, max_features> lines;
+  std::array<feature_item, max_features> items;
   for (int32_t j = 0; j < features; ++j)
-    lines[j] = line_through(tables.ranges[j].first, tables.ranges[j].second);
+    items[j] = {line_through(tables.ranges[j].first, tables.ranges[j].second),
+                item_prefixes[static_cast<size_t>(j)]};
+  const feature_item* const middle = items.data() + short_prefixes;
+  const feature_item* const end = items.data() + features;
   for (int32_t i = 1; i <= samples; ++i) {
     char* p = out.cursor();
     char* const limit = out.limit(max_item_length);
@@ -93,9 +109,9 @@ template <size_t length>
       out.put_int(label);
       p = out.cursor();
     }
-    p = write_items<prefix_length(0)>(out, p, limit, lines.data(), tables, i, 0, short_prefixes);
-    p = write_items<prefix_length(10)>(out, p, limit, lines.data(), tables, i, short_prefixes,
-                                       features);
+    p = write_items<prefix_length(0)>(out, p, limit, items.data(), middle, tables.values, i);
+    p = write_items<prefix_length(10)>(out, p, limit, middle, end,
+                                       tables.values + short_prefixes, i);
     out.commit(p);
     out.write("  \n");
   }

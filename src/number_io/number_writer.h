@@ -102,8 +102,8 @@ inline uint64_t millions(uint64_t r) {
 
 // Writes `r` / 10^6 with six decimals, and one scratch byte after them.
 // Most scaled values are below one: no division for the whole part, and
-// "0." is one store; many are one, which is a single store. Whole numbers, which many inputs are, write ".000000"
-// with one store.
+// "0." is one store. Many are one, at a bound: a single store. Whole
+// numbers, which many inputs are, write ".000000" with one store.
 inline char* write_millionths(uint64_t r, char* out) {
   if (r < 1'000'000) {
     std::memcpy(out, "0.", 2);
