@@ -161,7 +161,7 @@ inline char* write_signed_millionths(double value, double n, char* out) {
 // margin is needed.
 [[gnu::always_inline]] inline char* format_float_fixed6(float value, char* out) {
   double magnitude = std::fabs(static_cast<double>(value));
-  if (magnitude < 0x1p32)  // as in format_fixed6
+  if (magnitude < 0x1p32)  // so y < 2^52: false for infinities and NaN
     return write_signed_millionths(value, nearest_integer(magnitude * 1e6), out);
   return format_fixed6_slowly(value, out);
 }
