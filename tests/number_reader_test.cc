@@ -383,6 +383,30 @@ void expect_sequence_like_libc(const std::string& text, const std::vector<conver
   }
 }
 
+TEST(number_reader, tokens_at_the_edges_of_the_short_route_read_as_sscanf_reads_them) {
+  // The padded scan settles "digits[.digits][e[sign]digits]" followed by a
+  // low byte at once; these are at and just past each of its limits: one and
+  // seven and eight digits before the point, 19 and 20 digits in all, one to
+  // seven exponent digits and eight, a point or letter with nothing after
+  // it, and bytes after the token that are or are not part of it.
+  const std::string more(80, '7');
+  for (const char* token :
+       {"5", "5.", "-5.", "+5.e3", "5.e", "1e", "1e+", "1e-7", "1e+1234567", "1e12345678",
+        "1234567", "1234567.", "12345678", "1234567.8", "1234567.89", "0.12345678",
+        "0.1234567890123456789", "0.12345678901234567890", "1.234567890123456789e-5",
+        "1234567.890123456789", "1234567.8901234567890", "0.00", "-0.00", "-0", "+0", "0x1",
+        "0X1p3", "1e5.5", "1.5.5", "1e5e5", "1.5x", "7\x01", "7\x80", "12,5", "3.25\x7f",
+        "9999999.999999999999", "4.9999999999999999999e-46", "3.4028235677973366e38",
+        "3.4028236e38", "1e-45", "7.0064923e-46", "16777217", "16777217.0", "33554433e-1",
+        "0.000000000000000000001"}) {
+    const std::string text = token;
+    for (const std::string& after : {" " + more, "\t" + more, "\n" + more}) {
+      expect_sequence_like_libc(text + after, {conversion::real});
+      expect_sequence_like_libc("-" + text + after, {conversion::real});
+    }
+  }
+}
+
 TEST(number_reader, reads_back_to_back_as_a_chain_of_sscanf_calls) {
   std::vector<conversion> reals = {conversion::real};
   std::vector<conversion> int_then_reals = {conversion::integer, conversion::real};

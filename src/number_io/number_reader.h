@@ -176,6 +176,45 @@ class padded_source {
     return count < 8 || mantissa_digits(t, false, true, got_digit);
   }
 
+  // The common token whole, before the grammar: an optional sign, one to
+  // seven digits, an optional point and digits, at most 19 digits in all,
+  // an optional "e" with an optional sign and one to seven digits, then a
+  // byte no higher than a blank. No such byte is part of the grammar, so it
+  // ends the token where scan_float would, and what is set here is what
+  // scan_float gives for it. Anything else consumes nothing and returns
+  // false, for the grammar to take. This runs for every value; benchmark it.
+  [[gnu::always_inline]] bool short_decimal(plain_float_token& t) {
+    const char* p = p_;
+    bool negative = *p == '-';
+    p += negative || *p == '+';
+    uint64_t word = load_digit_word(p);
+    int whole = leading_digits(word);
+    if (whole == 0 || whole == 8) return false;
+    int count = whole;
+    if (p[whole] == '.') {
+      // The digits on both sides of the point make one word.
+      word = first_bytes(word, whole) | load_digit_word(p + whole + 1) << (8 * whole);
+      count = leading_digits(word);
+      ++p;
+    }
+    uint64_t significand = digits_value(word, count);
+    p += count;
+    // Eight digits may go on: only a fraction can, its point behind them.
+    if (count == 8 && !fraction_words(p, significand, count)) return false;
+    int64_t exponent = whole - count;
+    if (static_cast<unsigned char>(*p) > ' ') {
+      if (lower_letter(static_cast<unsigned char>(*p)) != 'e' || !short_exponent(p, exponent) ||
+          static_cast<unsigned char>(*p) > ' ')
+        return false;
+    }
+    t.negative = negative;
+    t.significand = significand;
+    t.ndigits = count;
+    t.exponent = exponent;
+    p_ = p;
+    return true;
+  }
+
   // At most eight digits, as one word.
   [[gnu::always_inline]] bool exponent_digits(int64_t& value, bool& got) {
     uint64_t word = load_digit_word(p_);
@@ -188,6 +227,36 @@ class padded_source {
   }
 
  private:
+  // The fraction's digits after the first eight of the mantissa, a word at
+  // a time, while the mantissa holds at most 19 digits in all.
+  [[gnu::always_inline]] static bool fraction_words(const char*& p, uint64_t& significand,
+                                                    int& count) {
+    for (;;) {
+      uint64_t word = load_digit_word(p);
+      int n = leading_digits(word);
+      if (count + n > max_significand_digits) return false;
+      if (n > 0) significand = significand * digit_word_pow10[n] + digits_value(word, n);
+      count += n;
+      p += n;
+      if (n < 8) return true;
+    }
+  }
+
+  // The exponent of short_decimal, its letter at `p`: a sign and one to
+  // seven digits, added to `exponent`.
+  [[gnu::always_inline]] static bool short_exponent(const char*& p, int64_t& exponent) {
+    const char* q = p + 1;
+    bool negative = *q == '-';
+    q += negative || *q == '+';
+    uint64_t word = load_digit_word(q);
+    int n = leading_digits(word);
+    if (n == 0 || n == 8) return false;
+    int64_t written = static_cast<int64_t>(digits_value(word, n));
+    exponent += negative ? -written : written;
+    p = q + n;
+    return true;
+  }
+
   // Hex digits a word at a time, counting leading zeros among them.
   [[gnu::always_inline]] bool hex_digits(plain_float_token& t, bool after_dot, bool& got) {
     for (;;) {
@@ -213,6 +282,13 @@ class padded_source {
 [[gnu::always_inline]] inline bool number_reader::read_padded_float(float& value) {
   padded_source in(pos_);
   plain_float_token t;
+  if (in.short_decimal(t)) {
+    // More than 15 digits seldom fit the short route's 53 bits.
+    if (t.ndigits > 15 || !convert_short_decimal(t.negative, t.significand, t.exponent, value))
+      value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
+    pos_ = in.position();
+    return true;
+  }
   if (scan_float(in, t) != grammar_end::number) return false;
   if (t.kind != float_form::decimal ||
       !convert_short_decimal(t.negative, t.significand, t.exponent, value))
