@@ -181,15 +181,19 @@ class padded_source {
   // an optional "e" with an optional sign and one to seven digits, then a
   // byte no higher than a blank. No such byte is part of the grammar, so it
   // ends the token where scan_float would, and what is set here is what
-  // scan_float gives for it. Anything else consumes nothing and returns
-  // false, for the grammar to take. This runs for every value; benchmark it.
-  [[gnu::always_inline]] bool short_decimal(plain_float_token& t) {
+  // scan_float gives for it. Anything else consumes nothing: a mantissa of
+  // more than 19 digits is long, for the bounded scan to take at once, since
+  // the grammar would give up on it too, or nearly always (it leaves a
+  // leading zero out of its count); the rest is other, for the grammar.
+  // This runs for every value; benchmark it.
+  enum class short_scan { settled, other, long_mantissa };
+  [[gnu::always_inline]] short_scan short_decimal(plain_float_token& t) {
     const char* p = p_;
     bool negative = *p == '-';
     p += negative || *p == '+';
     uint64_t word = load_digit_word(p);
     int whole = leading_digits(word);
-    if (whole == 0 || whole == 8) return false;
+    if (whole == 0 || whole == 8) return short_scan::other;
     int count = whole;
     if (p[whole] == '.') {
       // The digits on both sides of the point make one word.
@@ -200,19 +204,19 @@ class padded_source {
     uint64_t significand = digits_value(word, count);
     p += count;
     // Eight digits may go on: only a fraction can, its point behind them.
-    if (count == 8 && !fraction_words(p, significand, count)) return false;
+    if (count == 8 && !fraction_words(p, significand, count)) return short_scan::long_mantissa;
     int64_t exponent = whole - count;
     if (static_cast<unsigned char>(*p) > ' ') {
       if (lower_letter(static_cast<unsigned char>(*p)) != 'e' || !short_exponent(p, exponent) ||
           static_cast<unsigned char>(*p) > ' ')
-        return false;
+        return short_scan::other;
     }
     t.negative = negative;
     t.significand = significand;
     t.ndigits = count;
     t.exponent = exponent;
     p_ = p;
-    return true;
+    return short_scan::settled;
   }
 
   // At most eight digits, as one word.
@@ -282,13 +286,14 @@ class padded_source {
 [[gnu::always_inline]] inline bool number_reader::read_padded_float(float& value) {
   padded_source in(pos_);
   plain_float_token t;
-  if (in.short_decimal(t)) {
-    // More than 15 digits seldom fit the short route's 53 bits.
-    if (t.ndigits > 15 || !convert_short_decimal(t.negative, t.significand, t.exponent, value))
+  padded_source::short_scan quick = in.short_decimal(t);
+  if (quick == padded_source::short_scan::settled) {
+    if (!convert_short_decimal(t.negative, t.significand, t.exponent, value))
       value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
     pos_ = in.position();
     return true;
   }
+  if (quick == padded_source::short_scan::long_mantissa) return false;
   if (scan_float(in, t) != grammar_end::number) return false;
   if (t.kind != float_form::decimal ||
       !convert_short_decimal(t.negative, t.significand, t.exponent, value))
