@@ -203,6 +203,43 @@ TEST(float_convert, edges_of_the_range_read_as_strtof_reads_them) {
   }
 }
 
+// round_decimal settles most products from their top word and leaves the
+// rest to round_decimal_fully: the two agree on the bits and on whether they
+// are decided, for random significands, for significands with many trailing
+// zeros (values a float holds exactly, and ties), for the ones next to them,
+// and over the whole range of exponents.
+TEST(float_convert, the_top_word_route_agrees_with_the_full_product) {
+  std::mt19937_64 rng(0x70b'3'0d1ULL);
+  uint64_t quick = 0;
+  auto expect_same = [&quick](uint64_t w, int q) {
+    float_rounding got = round_decimal(w, q);
+    float_rounding want = round_decimal_fully(w, q);
+    EXPECT_EQ(got.bits, want.bits) << w << "e" << q;
+    EXPECT_EQ(got.decided, want.decided) << w << "e" << q;
+    return got.bits == want.bits && got.decided == want.decided;
+  };
+  for (int i = 0; i < 400'000 && !HasFailure(); ++i) {
+    int q = pow10_min_exponent + static_cast<int>(rng() % (pow10_max_exponent - pow10_min_exponent + 1));
+    uint64_t w = rng() >> (rng() % 64);
+    if (w == 0) w = 1;
+    if (i % 4 == 1) w = (w | 1) << (rng() % 40);  // trailing zeros
+    if (i % 4 == 2) q = static_cast<int>(rng() % 90) - 60;  // mostly normal floats
+    for (uint64_t v : {w, w + 1, w - 1})
+      if (v != 0) expect_same(v, q);
+    quick += round_decimal(w, q).decided;
+  }
+  // Floats and the midpoints between them, as integers times 10^0 and times
+  // powers of ten that leave them integers.
+  for (int i = 0; i < 100'000 && !HasFailure(); ++i) {
+    uint64_t odd = (rng() >> 39) | 1;  // under 2^25
+    int shift = static_cast<int>(rng() % 39);
+    uint64_t w = odd << shift;
+    for (int q : {0, 1, -1, 5, -5, 19})
+      for (uint64_t v : {w, w + 1, w - 1}) expect_same(v, q);
+  }
+  EXPECT_GT(quick, 0u);
+}
+
 // Random tokens of 17 to 25 significant digits, as data files hold them:
 // each reads as strtof reads it, and almost none needs the exact path.
 TEST(float_convert, long_random_tokens_rarely_need_the_exact_path) {

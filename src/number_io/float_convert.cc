@@ -140,6 +140,35 @@ uint32_t round_exactly(const float_token& t, uint32_t low) {
   return low + (low & 1);
 }
 
+// round_decimal_fully, inline in the conversions of this file.
+[[gnu::always_inline]] inline float_rounding full_product_rounding(uint64_t w, int q) {
+  const pow10_entry& p = pow10_table[static_cast<size_t>(q - pow10_min_exponent)];
+  int z = std::countl_zero(w);
+  uint64_t m = w << z;
+  uint128 high = uint128{m} * p.high;
+  uint128 low = uint128{m} * p.low;
+  uint128 middle = uint128{static_cast<uint64_t>(high)} + (low >> 64);
+  uint64_t p2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
+  uint64_t p1 = static_cast<uint64_t>(middle);
+  uint64_t p0 = static_cast<uint64_t>(low);
+  int scale = p.binary_exponent - z;  // the value is about P * 2^scale
+  int binade = 190 + static_cast<int>(p2 >> 63) + scale;
+  if (binade >= 128) return {0x7f800000, true};
+  // Below 2^-151 even with the error: under half the least subnormal.
+  if (binade < -151) return {0, true};
+  int ulp = std::max(binade - 23, -149);
+  int k = ulp - 1 - scale - 128;  // the round bit's place in p2, 38 to 64
+  uint64_t significand = k >= 63 ? 0 : p2 >> (k + 1);
+  uint64_t round = k == 64 ? 0 : (p2 >> k) & 1;
+  uint64_t below_mask = k == 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
+  uint64_t below = p2 & below_mask;
+  uint32_t bits = static_cast<uint32_t>(significand) + (static_cast<uint32_t>(ulp + 149) << 23);
+  if (below == below_mask && p1 == ~uint64_t{0}) return {bits + static_cast<uint32_t>(round), round != 0};
+  if (round == 0) return {bits, true};
+  bool above_half = below != 0 || p1 != 0 || p0 != 0 || q < 0;
+  return {bits + (above_half || (bits & 1) ? 1u : 0u), true};
+}
+
 // The nearest float to a decimal token with a nonzero significand w and a
 // sticky tail.
 //
@@ -150,21 +179,24 @@ uint32_t round_exactly(const float_token& t, uint32_t low) {
 // Otherwise a midpoint lies between the ends, the token rounds to one of the
 // two floats beside it, and the lower of those is the float below either
 // end that is still undecided, or else the lower end's nearest float.
+// Tokens this long are mostly written close to a midpoint, where the top
+// word alone settles nothing: the full route at once.
 uint32_t long_decimal_bits(const float_token& t) {
   if (t.exponent < pow10_min_exponent) return 0;
   if (t.exponent > pow10_max_exponent) return infinity_bits;
   int q = static_cast<int>(t.exponent);
-  float_rounding r = round_decimal(t.significand, q);
-  float_rounding up = round_decimal(t.significand + 1, q);
+  float_rounding r = full_product_rounding(t.significand, q);
+  float_rounding up = full_product_rounding(t.significand + 1, q);
   if (r.decided && up.decided && r.bits == up.bits) return r.bits;
   return round_exactly(t, !r.decided || up.decided ? r.bits : up.bits);
 }
 
-// The same for w * 10^q exactly, w > 0.
+// The same for w * 10^q exactly, w > 0. Its callers have tried the top
+// word already, or take the bounded scan's rare tokens.
 uint32_t plain_decimal_bits(uint64_t w, int64_t q) {
   if (q < pow10_min_exponent) return 0;
   if (q > pow10_max_exponent) return infinity_bits;
-  float_rounding r = round_decimal(w, static_cast<int>(q));
+  float_rounding r = full_product_rounding(w, static_cast<int>(q));
   if (r.decided) return r.bits;
   float_token t;
   t.significand = w;
@@ -175,6 +207,8 @@ uint32_t plain_decimal_bits(uint64_t w, int64_t q) {
 float with_sign(bool negative, float magnitude) { return negative ? -magnitude : magnitude; }
 
 }  // namespace
+
+float_rounding round_decimal_fully(uint64_t w, int q) { return full_product_rounding(w, q); }
 
 // The value lies in [2^top, 2^(top+1)). Its last significand bit has the
 // place 2^(top-23), or 2^-149 for subnormals; `drop` is how many low bits of

@@ -115,32 +115,44 @@ struct float_rounding {
 // ones, a set round bit rounds up whether or not X carries into it; a clear
 // one leaves X close under a midpoint, maybe at or past it: undecided, and
 // P's significand is the float just below the value either way.
+//
+// round_decimal takes this route only when the product's top word alone
+// settles it; round_decimal_fully always takes it.
+float_rounding round_decimal_fully(uint64_t w, int q);
+
+// round_decimal_fully's result, mostly from the high half of m * T alone,
+// which saves the product with T's low word. Write H for the top word of
+// m * high(T). P's top word p2 is H or H + 1 (the rest of P adds under
+// 2^129 to H * 2^128), so X's bits from 128 up are H, H + 1 or H + 2.
+// When the bits of H below its round bit are at most their all-ones value
+// less two, adding two carries into neither the round bit nor the bits
+// above it, the top bit included, so H places the binade, the round bit
+// and the significand as p2 does; X's bits below the round bit are then
+// not all ones, and at least H's. A clear round bit rounds down; a set one
+// with some of H's bits below it set rounds up. Those are the cases
+// round_decimal_fully decides so too; any other goes to it. Normal floats
+// have their round bit at k = 38 or 39 of p2; subnormals far enough down to
+// put it at 63 or 64 go to the full route. This runs for every value that
+// the short route leaves; benchmark it.
 [[gnu::always_inline]] inline float_rounding round_decimal(uint64_t w, int q) {
   const pow10_entry& p = pow10_table[static_cast<size_t>(q - pow10_min_exponent)];
   int z = std::countl_zero(w);
-  uint64_t m = w << z;
-  uint128 high = uint128{m} * p.high;
-  uint128 low = uint128{m} * p.low;
-  uint128 middle = uint128{static_cast<uint64_t>(high)} + (low >> 64);
-  uint64_t p2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
-  uint64_t p1 = static_cast<uint64_t>(middle);
-  uint64_t p0 = static_cast<uint64_t>(low);
-  int scale = p.binary_exponent - z;  // the value is about P * 2^scale
-  int binade = 190 + static_cast<int>(p2 >> 63) + scale;
-  if (binade >= 128) return {0x7f800000, true};
-  // Below 2^-151 even with the error: under half the least subnormal.
-  if (binade < -151) return {0, true};
+  uint64_t h = static_cast<uint64_t>((uint128{w << z} * p.high) >> 64);
+  int scale = p.binary_exponent - z;
+  int binade = 190 + static_cast<int>(h >> 63) + scale;
   int ulp = std::max(binade - 23, -149);
-  int k = ulp - 1 - scale - 128;  // the round bit's place in p2, 38 to 64
-  uint64_t significand = k >= 63 ? 0 : p2 >> (k + 1);
-  uint64_t round = k == 64 ? 0 : (p2 >> k) & 1;
-  uint64_t below_mask = k == 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
-  uint64_t below = p2 & below_mask;
-  uint32_t bits = static_cast<uint32_t>(significand) + (static_cast<uint32_t>(ulp + 149) << 23);
-  if (below == below_mask && p1 == ~uint64_t{0}) return {bits + static_cast<uint32_t>(round), round != 0};
-  if (round == 0) return {bits, true};
-  bool above_half = below != 0 || p1 != 0 || p0 != 0 || q < 0;
-  return {bits + (above_half || (bits & 1) ? 1u : 0u), true};
+  int k = ulp - 1 - scale - 128;
+  if (binade < 128 && binade >= -151 && k < 63) {
+    uint64_t below_mask = (uint64_t{1} << k) - 1;
+    uint64_t below = h & below_mask;
+    uint64_t round = (h >> k) & 1;
+    if (below < below_mask - 1 && (round == 0 || below != 0)) {
+      uint32_t bits = static_cast<uint32_t>(h >> (k + 1)) +
+                      (static_cast<uint32_t>(ulp + 149) << 23) + static_cast<uint32_t>(round);
+      return {bits, true};
+    }
+  }
+  return round_decimal_fully(w, q);
 }
 
 // The nearest float to (m + s) * 2^e, where 0 < s < 1 if `sticky` and s = 0
