@@ -252,10 +252,18 @@ class padded_source {
     const char* q = p + 1;
     bool negative = *q == '-';
     q += negative || *q == '+';
-    uint64_t word = load_digit_word(q);
-    int n = leading_digits(word);
-    if (n == 0 || n == 8) return false;
-    int64_t written = static_cast<int64_t>(digits_value(word, n));
+    // Mostly one or two digits, byte by byte; longer runs as a word.
+    unsigned first = static_cast<unsigned char>(q[0]) - '0';
+    unsigned second = static_cast<unsigned char>(q[1]) - '0';
+    if (first >= 10) return false;
+    int64_t written = first;
+    int n = 1;
+    if (second < 10) {
+      uint64_t word = load_digit_word(q);
+      n = leading_digits(word);
+      if (n == 8) return false;
+      written = static_cast<int64_t>(n == 2 ? first * 10 + second : digits_value(word, n));
+    }
     exponent += negative ? -written : written;
     p = q + n;
     return true;
