@@ -74,12 +74,15 @@ inline constexpr double nearest_pow10[] = {
 [[gnu::always_inline]] inline bool convert_short_decimal(bool negative, uint64_t mantissa,
                                                          int64_t exponent, float& out) {
   if (mantissa >= (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
-  if (exponent == 0) {  // an integer: exact in double, rounded once to float
-    float f = static_cast<float>(static_cast<double>(mantissa));
+  // Below 2^53, the mantissa converts as a signed integer, in one
+  // instruction where an unsigned one takes several.
+  auto m = static_cast<int64_t>(mantissa);
+  if (exponent == 0) {  // an integer: rounded once to float
+    float f = static_cast<float>(m);
     out = negative ? -f : f;
     return true;
   }
-  double r = static_cast<double>(mantissa) * nearest_pow10[exponent + 22];
+  double r = static_cast<double>(m) * nearest_pow10[exponent + 22];
   // Doubles have 29 more fraction bits than floats; a halfway double has
   // exactly the top one of those set.
   uint64_t low = std::bit_cast<uint64_t>(r) & ((uint64_t{1} << 29) - 1);
