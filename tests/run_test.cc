@@ -268,6 +268,8 @@ std::vector<run_case> cases() {
       {"negative_counts", with_maxmin("-2147483648 -1\nnot read\n"), run, 0, "4\n", "", {{"out", ""}}},
       {"no_features", {{"mm", "0 2\n"}, {"t", "5\n-7\nnot read\n"}}, run, 0, "4\n5 \n-7 \n", "",
        {{"out", "5  \n-7  \n"}}},
+      {"negative_feature_count_with_samples", {{"mm", "-1 2\n"}, {"t", "5\n-7\nnot read\n"}}, run,
+       0, "4\n5 \n-7 \n", "", {{"out", "5  \n-7  \n"}}},
       {"empty_maxmin_empties_output", {{"mm", ""}, {"t", "not read\n"}, {"out", "stale\n"}}, run, 0,
        "4\n", "", {{"out", ""}}},
       {"blank_maxmin", with_maxmin(" \n\t\r\n"), run, 0, "4\n", "", {{"out", ""}}},

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -90,7 +91,8 @@ template <size_t length>
 // output_stream::cursor().
 [[gnu::noinline]] void write_scaled(output_stream& out, const feature_tables& tables) {
   const int32_t samples = tables.SIZE;
-  const int32_t features = tables.nfeatures;
+  // A feature count of zero or less writes labels alone.
+  const int32_t features = std::max(tables.nfeatures, 0);
   const int32_t short_prefixes = features < 10 ? features : 10;
   std::array<feature_item, max_features> items;
   for (int32_t j = 0; j < features; ++j)
