@@ -15,34 +15,34 @@ constexpr uint32_t infinity_bits = 0x7f800000;
 
 std::atomic<uint64_t> exact_conversions{0};
 
-// An unsigned integer of up to `capacity` 32-bit limbs, lowest first: just
+// An unsigned integer of up to `capacity` 64-bit limbs, lowest first: just
 // what the comparison of a token with a midpoint needs. The bound is proved
 // where it is used.
 class big_integer {
  public:
-  static constexpr int capacity = 24;
+  static constexpr int capacity = 12;
 
   explicit big_integer(uint64_t v) {
-    limb_[0] = static_cast<uint32_t>(v);
-    limb_[1] = static_cast<uint32_t>(v >> 32);
-    size_ = limb_[1] != 0 ? 2 : limb_[0] != 0 ? 1 : 0;
+    limb_[0] = v;
+    size_ = v != 0 ? 1 : 0;
   }
 
-  // *this = *this * factor + addend.
-  void multiply_add(uint32_t factor, uint32_t addend) {
+  // *this = *this * factor + addend. No carry is lost: x below 2^128 since
+  // limb * factor + carry <= (2^64 - 1)^2 + 2^64 - 1 < 2^128.
+  void multiply_add(uint64_t factor, uint64_t addend) {
     uint64_t carry = addend;
     for (int i = 0; i < size_; ++i) {
-      uint64_t x = uint64_t{limb_[i]} * factor + carry;
-      limb_[i] = static_cast<uint32_t>(x);
-      carry = x >> 32;
+      uint128 x = uint128{limb_[i]} * factor + carry;
+      limb_[i] = static_cast<uint64_t>(x);
+      carry = static_cast<uint64_t>(x >> 64);
     }
-    if (carry != 0 && size_ < capacity) limb_[size_++] = static_cast<uint32_t>(carry);
+    if (carry != 0 && size_ < capacity) limb_[size_++] = carry;
   }
 
   void multiply_by_pow5(int64_t n) {
-    constexpr uint32_t five_to_13 = 1220703125;
-    for (; n >= 13; n -= 13) multiply_add(five_to_13, 0);
-    uint32_t rest = 1;
+    constexpr uint64_t five_to_27 = 7450580596923828125;  // below 2^63
+    for (; n >= 27; n -= 27) multiply_add(five_to_27, 0);
+    uint64_t rest = 1;
     for (; n > 0; --n) rest *= 5;
     multiply_add(rest, 0);
   }
@@ -51,13 +51,13 @@ class big_integer {
   // would be cut to it rather than written past the end.
   void shift_left(int64_t n) {
     if (size_ == 0) return;
-    int words = static_cast<int>(std::min<int64_t>(n / 32, capacity - 1 - size_));
-    int bits = static_cast<int>(n % 32);
+    int words = static_cast<int>(std::min<int64_t>(n / 64, capacity - 1 - size_));
+    int bits = static_cast<int>(n % 64);
     limb_[size_ + words] = 0;
     for (int i = size_ - 1; i >= 0; --i) {
-      uint64_t wide = uint64_t{limb_[i]} << bits;
-      limb_[i + words + 1] |= static_cast<uint32_t>(wide >> 32);
-      limb_[i + words] = static_cast<uint32_t>(wide);
+      uint128 wide = uint128{limb_[i]} << bits;
+      limb_[i + words + 1] |= static_cast<uint64_t>(wide >> 64);
+      limb_[i + words] = static_cast<uint64_t>(wide);
     }
     for (int i = 0; i < words; ++i) limb_[i] = 0;
     size_ += words + 1;
@@ -73,7 +73,7 @@ class big_integer {
 
  private:
   // Limbs from size_ on are never read before they are written.
-  uint32_t limb_[capacity];
+  uint64_t limb_[capacity];
   int size_ = 0;
 };
 
@@ -85,7 +85,7 @@ big_integer kept_digits(const float_token& t) {
     int n = std::min(8, t.ntail - i);
     uint64_t word;
     std::memcpy(&word, t.tail + i, sizeof word);  // within the room past the digits
-    d.multiply_add(static_cast<uint32_t>(digit_word_pow10[n]), static_cast<uint32_t>(digits_value(word, n)));
+    d.multiply_add(digit_word_pow10[n], digits_value(word, n));
   }
   return d;
 }
@@ -99,10 +99,10 @@ big_integer kept_digits(const float_token& t) {
 // The caller's m lies within one float of the token, so both sides end up
 // of about the size of D * 2^(something small): D has at most 114 digits
 // (379 bits), 5^-e at most 5^160 (372 bits) with odd below 2^26, well
-// inside 24 limbs. When D * 10^e equals m, a sticky tail lies above it; when
-// it is below, it is below by at least 10^e, since m, of at most 113
-// significant digits, is a multiple of 10^e (see max_tail_digits), so the
-// tail cannot lift it past m.
+// inside 12 limbs of 64 bits (768 bits). When D * 10^e equals m, a sticky
+// tail lies above it; when it is below, it is below by at least 10^e, since
+// m, of at most 113 significant digits, is a multiple of 10^e (see
+// max_tail_digits), so the tail cannot lift it past m.
 int compare_with_midpoint(const float_token& t, uint64_t odd, int64_t j) {
   big_integer lhs = kept_digits(t);
   big_integer rhs(odd);
