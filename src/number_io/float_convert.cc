@@ -1,6 +1,7 @@
 #include "number_io/float_convert.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -22,6 +23,14 @@ class big_integer {
  public:
   static constexpr int capacity = 12;
 
+  // 5^n for n from 0 to 26.
+  static constexpr auto pow5_below_27 = [] {
+    std::array<uint64_t, 27> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+    return p;
+  }();
+
   explicit big_integer(uint64_t v) {
     limb_[0] = v;
     size_ = v != 0 ? 1 : 0;
@@ -42,9 +51,7 @@ class big_integer {
   void multiply_by_pow5(int64_t n) {
     constexpr uint64_t five_to_27 = 7450580596923828125;  // below 2^63
     for (; n >= 27; n -= 27) multiply_add(five_to_27, 0);
-    uint64_t rest = 1;
-    for (; n > 0; --n) rest *= 5;
-    multiply_add(rest, 0);
+    if (n > 0) multiply_add(pow5_below_27[n], 0);
   }
 
   // The caller's bound keeps the result within the capacity; a larger one
