@@ -85,14 +85,21 @@ class big_integer {
 };
 
 // The kept digits of a decimal token, significand and tail, as one integer,
-// taking the tail eight digits at a time.
+// taking the tail sixteen digits at a time: 10^16 and a value below it fit
+// one limb. Each word read starts before t.ntail, so it lies within the room
+// past the digits.
 big_integer kept_digits(const float_token& t) {
   big_integer d(t.significand);
-  for (int i = 0; i < t.ntail; i += 8) {
+  for (int i = 0; i < t.ntail; i += 16) {
     int n = std::min(8, t.ntail - i);
-    uint64_t word;
-    std::memcpy(&word, t.tail + i, sizeof word);  // within the room past the digits
-    d.multiply_add(digit_word_pow10[n], digits_value(word, n));
+    uint64_t value = digits_value(load_digit_word(t.tail + i), n);
+    uint64_t factor = digit_word_pow10[n];
+    int more = std::min(8, t.ntail - i - 8);
+    if (more > 0) {
+      value = value * digit_word_pow10[more] + digits_value(load_digit_word(t.tail + i + 8), more);
+      factor *= digit_word_pow10[more];
+    }
+    d.multiply_add(factor, value);
   }
   return d;
 }
