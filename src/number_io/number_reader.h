@@ -155,9 +155,10 @@ class padded_source {
   // which takes the rest.
   [[gnu::always_inline]] bool mantissa(plain_float_token& t, bool hex, bool& got_digit,
                                        bool& got_dot) {
+    if (hex) return scan_mantissa(*this, t, hex, got_digit, got_dot);
     uint64_t word = load_digit_word(p_);
     int whole = leading_digits(word);
-    if (hex || whole == 8) return scan_mantissa(*this, t, hex, got_digit, got_dot);
+    if (whole == 8) return scan_mantissa(*this, t, hex, got_digit, got_dot);
     int count = whole;
     if (p_[whole] == '.') {
       word = first_bytes(word, whole) | load_digit_word(p_ + whole + 1) << (8 * whole);
