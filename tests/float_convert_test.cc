@@ -283,6 +283,31 @@ TEST(float_convert, midpoints_and_their_neighbours_read_as_strtof_reads_them) {
   EXPECT_GT(exact_path_conversions() - before, 0u);
 }
 
+// Midpoints cut after every digit count from 20 on, and each cut moved one
+// unit up or down in its last digit: tails of every length, so that the
+// exact comparison takes the tail in groups of sixteen ending anywhere and
+// its integers grow across every limb.
+TEST(float_convert, midpoints_cut_at_every_length_read_as_strtof_reads_them) {
+  std::mt19937_64 rng(0x51d'4e7aULL);
+  for (int i = 0; i < 300 && !HasFailure(); ++i) {
+    float f;
+    do {
+      uint32_t bits = static_cast<uint32_t>(rng());
+      if (i % 3 == 0) bits &= 0x80ffffff;
+      f = std::bit_cast<float>(bits);
+    } while (!std::isfinite(f));
+    std::string exact = exact_text(midpoint_above(std::fabs(f)));
+    size_t e = exact.find('e');
+    // 21 bytes are the first digit, the point and 19 more.
+    for (size_t cut = 21; cut <= e && !HasFailure(); ++cut) {
+      std::string text = exact.substr(0, cut) + exact.substr(e);
+      expect_as_strtof(text);
+      expect_as_strtof(last_digit_moved(text, 1));
+      expect_as_strtof(last_digit_moved(text, -1));
+    }
+  }
+}
+
 // Hex tokens of every length from 1 to 40 digits, the point anywhere, and
 // binary exponents across the float range and past both ends.
 TEST(float_convert, hex_tokens_read_as_strtof_reads_them) {
