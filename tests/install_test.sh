@@ -5,6 +5,7 @@
 #
 #   install_test.sh CMAKE_COMMAND BUILD_DIR
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/shipped_checks.sh"
 cmake_command=$1
 build=$2
 prefix=$(mktemp -d)
@@ -28,23 +29,13 @@ printf '1    0:0.000000    1:1.000000  \n-1    0:-1.000000    1:-1.000000  \n1  
   > "$run/expected_output"
 printf '4\n0.000000,   10.000000\n-1.000000,   1.000000\n1 5.000000  1.000000  \n-1 0.000000  -1.000000  \n1 20.000000  0.500000  \n' \
   > "$run/expected_echo"
-status=0
-"$binary" "$run/maxmin" "$run/test" "$run/output" > "$run/echo" 2> "$run/errors" || status=$?
-[ "$status" -eq 0 ] || { echo "installed binary: exit status $status"; cat "$run/errors"; exit 1; }
-[ ! -s "$run/errors" ] || { echo "installed binary wrote on standard error:"; cat "$run/errors"; exit 1; }
-cmp "$run/expected_output" "$run/output" || { echo "installed binary: wrong output file"; exit 1; }
-cmp "$run/expected_echo" "$run/echo" || { echo "installed binary: wrong echo"; exit 1; }
+check_run "installed binary" "$binary" "$run/maxmin" "$run/test" "$run/expected_output" \
+  "$run/expected_echo" "$run"
 
 if command -v groff > /dev/null; then
   warnings=$(groff -man -ww -z "$page" 2>&1)
   [ -z "$warnings" ] || { echo "groff warns about the installed page:"; echo "$warnings"; exit 1; }
-  if command -v man > /dev/null; then
-    rendered=$(MANWIDTH=80 man -P cat -l "$page" 2> "$run/man_errors")
-    [ ! -s "$run/man_errors" ] || { echo "man -l warns:"; cat "$run/man_errors"; exit 1; }
-    grep -q '^NAME' <<< "$rendered" || { echo "man -l rendered no NAME section"; exit 1; }
-  else
-    echo "man is not installed (Debian package man-db): man -l was not run"
-  fi
+  check_man_page "$page" "$run"
 else
   echo "groff is not installed (Debian package groff-base): the page was not rendered"
 fi

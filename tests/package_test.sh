@@ -10,6 +10,7 @@
 #
 #   package_test.sh CPACK_COMMAND BUILD_DIR SOURCE_DIR STATIC_PIE
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/shipped_checks.sh"
 cpack_command=$1
 build=$2
 source=$3
@@ -75,21 +76,9 @@ printf '1    0:0.260000    1:-0.200000    2:-0.744000  \n-1    0:-0.760000    1:
   > "$run/expected_output"
 printf '4\n-10.000000,   40.000000\n0.000000,   100.000000\n0.000000,   25.000000\n1 21.500000  40.000000  3.200000  \n-1 -4.000000  85.500000  12.000000  \n1 15.250000  60.000000  0.000000  \n-1 38.000000  12.500000  25.000000  \n' \
   > "$run/expected_echo"
-status=0
-"$binary" "$source/examples/maxmin.txt" "$source/examples/test.txt" "$run/output" \
-  > "$run/echo" 2> "$run/errors" || status=$?
-[ "$status" -eq 0 ] || { echo "unpacked binary: exit status $status"; cat "$run/errors"; exit 1; }
-[ ! -s "$run/errors" ] || { echo "unpacked binary wrote on standard error:"; cat "$run/errors"; exit 1; }
-cmp "$run/expected_output" "$run/output" || { echo "unpacked binary: wrong output file"; exit 1; }
-cmp "$run/expected_echo" "$run/echo" || { echo "unpacked binary: wrong echo"; exit 1; }
-
-if command -v man > /dev/null; then
-  rendered=$(MANWIDTH=80 man -P cat -l "$page" 2> "$run/man_errors")
-  [ ! -s "$run/man_errors" ] || { echo "man -l warns:"; cat "$run/man_errors"; exit 1; }
-  grep -q '^NAME' <<< "$rendered" || { echo "man -l rendered no NAME section"; exit 1; }
-else
-  echo "man is not installed (Debian package man-db): the page was not rendered"
-fi
+check_run "unpacked binary" "$binary" "$source/examples/maxmin.txt" "$source/examples/test.txt" \
+  "$run/expected_output" "$run/expected_echo" "$run"
+check_man_page "$page" "$run"
 
 if command -v lintian > /dev/null; then
   # Root gets a note on standard error that says nothing of the package.

@@ -1,0 +1,29 @@
+# Checks of a densescale that was installed or unpacked from a package,
+# sourced by install_test.sh and package_test.sh. Each check prints what is
+# wrong and exits 1.
+
+# check_run WHAT BINARY MAXMIN TEST EXPECTED_OUTPUT EXPECTED_ECHO DIR: runs
+# BINARY on the two input files in DIR and compares its output file and its
+# echo byte for byte; it must exit 0 and write nothing on standard error.
+check_run() {
+  local what=$1 binary=$2 maxmin=$3 test=$4 expected_output=$5 expected_echo=$6 dir=$7
+  local status=0
+  "$binary" "$maxmin" "$test" "$dir/output" > "$dir/echo" 2> "$dir/errors" || status=$?
+  [ "$status" -eq 0 ] || { echo "$what: exit status $status"; cat "$dir/errors"; exit 1; }
+  [ ! -s "$dir/errors" ] || { echo "$what wrote on standard error:"; cat "$dir/errors"; exit 1; }
+  cmp "$expected_output" "$dir/output" || { echo "$what: wrong output file"; exit 1; }
+  cmp "$expected_echo" "$dir/echo" || { echo "$what: wrong echo"; exit 1; }
+}
+
+# check_man_page PAGE DIR: PAGE renders with man -l with no warning and has
+# a NAME section; only a note where man is not installed.
+check_man_page() {
+  local page=$1 dir=$2 rendered
+  if ! command -v man > /dev/null; then
+    echo "man is not installed (Debian package man-db): man -l was not run"
+    return
+  fi
+  rendered=$(MANWIDTH=80 man -P cat -l "$page" 2> "$dir/man_errors")
+  [ ! -s "$dir/man_errors" ] || { echo "man -l warns:"; cat "$dir/man_errors"; exit 1; }
+  grep -q '^NAME' <<< "$rendered" || { echo "man -l rendered no NAME section"; exit 1; }
+}
