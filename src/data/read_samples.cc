@@ -38,28 +38,20 @@ static_assert(max_int_length + 1 <= max_echo_item_length, "the label fits an ite
   for (int32_t i = 1; i <= samples; ++i) {
     if (scan_result r = in.read_int(tables.labels[i]); r != scan_result::ok)
       return describe_failure(in, r, "the label of sample " + std::to_string(i));
-    char* p = echo.cursor();
-    if (p < limit) {
-      p = format_int(tables.labels[i], p);
-      *p++ = ' ';
-    } else {
-      echo.put_int(tables.labels[i]);
-      echo.write(" ");
-      p = echo.cursor();
-    }
+    const int32_t label = tables.labels[i];
+    char* p = echo.put_at<max_int_length + 1>(echo.cursor(), limit, [label](char* out) {
+      out = format_int(label, out);
+      *out = ' ';
+      return out + 1;
+    });
     for (int32_t j = 0; j < features; ++j) {
       float& value = tables.values[j][i];
       if (scan_result r = in.read_float(value); r != scan_result::ok) {
         echo.commit(p);
         return describe_failure(in, r, value_name(j, i));
       }
-      if (p < limit) {
-        p = format_echo_item(value, p);
-        continue;
-      }
-      echo.commit(p);
-      echo.put<max_echo_item_length>([value](char* out) { return format_echo_item(value, out); });
-      p = echo.cursor();
+      p = echo.put_at<max_echo_item_length>(
+          p, limit, [value](char* out) { return format_echo_item(value, out); });
     }
     echo.commit(p);
     echo.write("\n");

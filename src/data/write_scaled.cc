@@ -71,14 +71,8 @@ template <size_t length>
   for (const feature_item* f = first; f != last; ++f, ++row) {
     double scaled = scale_on(f->line, (*row)[i]);
     uint64_t prefix = f->prefix;
-    if (p < limit) {
-      p = format_item<length>(prefix, scaled, p);
-      continue;
-    }
-    out.commit(p);
-    out.put<max_item_length>(
-        [prefix, scaled](char* q) { return format_item<length>(prefix, scaled, q); });
-    p = out.cursor();
+    p = out.put_at<max_item_length>(
+        p, limit, [prefix, scaled](char* q) { return format_item<length>(prefix, scaled, q); });
   }
   return p;
 }
@@ -101,16 +95,10 @@ template <size_t length>
   const feature_item* const middle = items.data() + short_prefixes;
   const feature_item* const end = items.data() + features;
   for (int32_t i = 1; i <= samples; ++i) {
-    char* p = out.cursor();
     char* const limit = out.limit(max_item_length);
-    int32_t label = tables.labels[i];
-    if (p < limit) {
-      p = format_int(label, p);
-    } else {
-      out.commit(p);
-      out.put_int(label);
-      p = out.cursor();
-    }
+    const int32_t label = tables.labels[i];
+    char* p = out.put_at<max_int_length>(out.cursor(), limit,
+                                         [label](char* q) { return format_int(label, q); });
     p = write_items<prefix_length(0)>(out, p, limit, items.data(), middle, tables.values, i);
     p = write_items<prefix_length(10)>(out, p, limit, middle, end,
                                        tables.values + short_prefixes, i);

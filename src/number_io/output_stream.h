@@ -69,12 +69,7 @@ class output_stream {
   //
   //   char* p = out.cursor();
   //   char* const limit = out.limit(max_length);
-  //   for (...) {
-  //     if (p < limit) { p = format(p); continue; }
-  //     out.commit(p);
-  //     out.put<max_length>(format);
-  //     p = out.cursor();
-  //   }
+  //   for (...) p = out.put_at<max_length>(p, limit, format);
   //   out.commit(p);
   //
   // Below the limit, more than `max_length` bytes are left in the block:
@@ -88,6 +83,16 @@ class output_stream {
   }
   // Takes back the cursor: everything before `end` is buffered.
   void commit(char* end) { used_ = static_cast<size_t>(end - buffer_); }
+  // Formats at the cursor `p` when it is below `limit`, which limit() gave
+  // for at least `max_length`; otherwise hands `p` back and goes through
+  // put(). Returns the new cursor. Inline: it runs for every value written.
+  template <size_t max_length, typename Format>
+  [[gnu::always_inline]] char* put_at(char* p, char* limit, Format format) {
+    if (p < limit) return format(p);
+    commit(p);
+    put<max_length>(format);
+    return cursor();
+  }
 
   // Appends `value` as "%d".
   void put_int(int32_t value) {
