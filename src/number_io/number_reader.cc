@@ -9,8 +9,6 @@
 
 namespace {
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
 // An exponent this large is already far beyond every float; it stops growing.
 constexpr int64_t exponent_cap = 1'000'000'000'000;
 
@@ -239,7 +237,7 @@ bool number_reader::read_short_int(int32_t& value) {
   if (p < end_ && (*p == '-' || *p == '+')) ++p;
   const char* digits = p;
   uint32_t magnitude = 0;
-  while (p < end_ && is_digit(*p) && p - digits < 9)
+  while (p < end_ && is_decimal_digit(*p) && p - digits < 9)
     magnitude = magnitude * 10 + static_cast<uint32_t>(*p++ - '0');
   if (p == digits || p == end_ || !is_c_space(*p)) return false;
   value = negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
@@ -258,7 +256,7 @@ scan_result number_reader::read_int(int32_t& value) {
     ++pos_;
     c = peek();
   }
-  if (!is_digit(c)) return no_number_or_failure();
+  if (!is_decimal_digit(c)) return no_number_or_failure();
   uint64_t magnitude = 0;
   bool huge = false;
   do {
@@ -268,7 +266,7 @@ scan_result number_reader::read_int(int32_t& value) {
       huge = true;
     ++pos_;
     c = peek();
-  } while (is_digit(c));
+  } while (is_decimal_digit(c));
   if (errno_ != 0) return scan_result::read_failed;
   uint64_t limit = negative ? 2147483648u : 2147483647u;
   if (huge || magnitude > limit) return scan_result::out_of_range;
