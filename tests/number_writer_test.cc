@@ -120,6 +120,11 @@ TEST(format_fixed6, edge_values_write_as_printf_writes_them) {
       INT32_MIN, INT32_MAX, static_cast<double>(INT32_MAX) + 0.5,
       std::ldexp(1.0, -20), std::ldexp(1.0, -21), std::ldexp(3.0, -21), std::ldexp(1.0, -100),
       std::ldexp(1.0, -101), std::ldexp(1.0, -1022), std::ldexp(0x1.fffffffffffffp0, -21),
+      // 2^32 millionths ends the double route, and its neighbours and the
+      // half millionths beside it sit on either side.
+      4294.967296, std::nextafter(4294.967296, 0.0), std::nextafter(4294.967296, INFINITY),
+      -4294.967296, 4294.9672955, 4294.9672965, -4294.9672965, 4294.9672945,
+      std::nextafter(4294.9672955, 0.0), std::nextafter(4294.9672965, INFINITY),
   };
   for (double v : cases) expect_fixed6_like_printf(v);
 }

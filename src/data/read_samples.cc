@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "data/feature_tables.h"
 #include "number_io/number_writer.h"
@@ -24,6 +26,9 @@ std::string value_name(int32_t j, int32_t i) {
 constexpr size_t max_echo_item_length = max_float_fixed6_length + 2;
 static_assert(max_int_length + 1 <= max_echo_item_length, "the label fits an item's room");
 
+// The values of one feature, by sample number.
+using value_row = std::remove_all_extents_t<decltype(feature_tables::values)>[max_samples + 1];
+
 }  // namespace
 
 // This reads and echoes every number of the run; benchmark it. Kept out of
@@ -33,7 +38,8 @@ static_assert(max_int_length + 1 <= max_echo_item_length, "the label fits an ite
 [[gnu::noinline]] read_error read_samples(number_reader& in, output_stream& echo,
                                           feature_tables& tables) {
   const int32_t samples = tables.SIZE;
-  const int32_t features = tables.nfeatures;
+  value_row* const first = tables.values;
+  value_row* const last = first + std::max(tables.nfeatures, 0);
   char* const limit = echo.limit(max_echo_item_length);
   for (int32_t i = 1; i <= samples; ++i) {
     if (scan_result r = in.read_int(tables.labels[i]); r != scan_result::ok)
@@ -44,11 +50,11 @@ static_assert(max_int_length + 1 <= max_echo_item_length, "the label fits an ite
       *out = ' ';
       return out + 1;
     });
-    for (int32_t j = 0; j < features; ++j) {
-      float& value = tables.values[j][i];
+    for (value_row* row = first; row != last; ++row) {
+      float& value = (*row)[i];
       if (scan_result r = in.read_float(value); r != scan_result::ok) {
         echo.commit(p);
-        return describe_failure(in, r, value_name(j, i));
+        return describe_failure(in, r, value_name(static_cast<int32_t>(row - first), i));
       }
       p = echo.put_at<max_echo_item_length>(
           p, limit, [value](char* out) { return format_echo_item(value, out); });

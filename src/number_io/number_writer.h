@@ -106,9 +106,10 @@ inline uint64_t millions(uint64_t r) {
 // numbers, which many inputs are, write ".000000" with one store.
 inline char* write_millionths(uint64_t r, char* out) {
   if (r < 1'000'000) {
+    auto fraction = static_cast<uint32_t>(r);  // divided by 1000 as 32 bits: a shorter multiply
     std::memcpy(out, "0.", 2);
-    write_triple(r / 1000, out + 2);
-    write_triple(r % 1000, out + 5);
+    write_triple(fraction / 1000, out + 2);
+    write_triple(fraction % 1000, out + 5);
     return out + 8;
   }
   if (r == 1'000'000) {  // a value at a bound, when scaled: one store
@@ -144,14 +145,13 @@ inline char* write_signed_millionths(double value, double n, char* out) {
 // nearer n than one half, allowing for that error (and one unit of the
 // bound itself), the exact product rounds to n too. Values near a half, and
 // all others, take the exact route.
-// The test also bounds y: it needs 0.5 - y * 2^-51 > 0, so y < 2^50, where
-// nearest_integer is exact and n converts to an integer. From 2^50 on its
-// right side is not positive and its left side is not negative, whatever
-// nearest_integer gives; for infinities and NaN both sides compare false.
+// Below 2^32 that allowance, y * 2^-51, stays under 2^-19, so one fixed
+// margin does: no multiply. The bound also keeps y where nearest_integer is
+// exact and n converts to an integer; infinities and NaN fail it.
 [[gnu::always_inline]] inline char* format_fixed6(double value, char* out) {
   double y = std::fabs(value) * 1e6;
   double n = nearest_integer(y);
-  if (std::fabs(y - n) < 0.5 - y * 0x1p-51) return write_signed_millionths(value, n, out);
+  if (y < 0x1p32 && std::fabs(y - n) < 0.5 - 0x1p-19) return write_signed_millionths(value, n, out);
   return format_fixed6_slowly(value, out);
 }
 
