@@ -214,6 +214,8 @@ TEST(format_int, writes_as_printf_writes_it) {
   for (int32_t v : {0, 1, -1, 9, 10, -10, 99, 100, 999999999, 1000000000, -1000000000,
                     INT32_MAX, INT32_MIN, INT32_MIN + 1, INT32_MAX - 1})
     expect_int_like_printf(v);
+  // Every leading group of one to three digits, alone and before another.
+  for (int32_t v = -100'000; v <= 100'000 && failures() < 40; ++v) expect_int_like_printf(v);
   std::mt19937_64 rng(0x1'47ULL);
   for (int i = 0; i < 1'000'000 && failures() < 40; ++i) {
     uint32_t bits = static_cast<uint32_t>(rng());

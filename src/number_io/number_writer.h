@@ -62,16 +62,26 @@ inline constexpr std::array<uint32_t, 1000> digit_triples = make_digit_triples()
 // Writes the three digits of `n` < 1000, and one scratch byte after them.
 inline void write_triple(uint64_t n, char* out) { std::memcpy(out, &digit_triples[n], 4); }
 
-// Writes `n` < 1000 without leading zeros, and scratch bytes after it.
-inline char* write_leading_triple(uint64_t n, char* out) {
-  if (n < 10) {
-    *out = static_cast<char>('0' + n);
-    return out + 1;
+// "0" to "999" without leading zeros as four-byte words, the first digit in
+// the lowest byte and the digit count in the highest, so that one load, one
+// store and one add write a number below 1000, with no branch on its size.
+constexpr std::array<uint32_t, 1000> make_leading_triples() {
+  std::array<uint32_t, 1000> words{};
+  for (uint32_t n = 0; n < 1000; ++n) {
+    uint32_t count = n < 10 ? 1 : n < 100 ? 2 : 3;
+    words[n] = digit_triples[n] >> (8 * (3 - count)) | count << 24;
   }
-  int zeros = n < 100;
-  uint32_t word = digit_triples[n] >> (8 * zeros);
+  return words;
+}
+
+inline constexpr std::array<uint32_t, 1000> leading_triples = make_leading_triples();
+
+// Writes `n` < 1000 without leading zeros, and scratch bytes after it: four
+// bytes in all.
+inline char* write_leading_triple(uint64_t n, char* out) {
+  uint32_t word = leading_triples[n];
   std::memcpy(out, &word, 4);
-  return out + 3 - zeros;
+  return out + (word >> 24);
 }
 
 // Writes `n` in decimal, three digits at a time, and scratch bytes after
