@@ -110,22 +110,20 @@ inline uint64_t millions(uint64_t r) {
   return static_cast<uint64_t>((static_cast<uint128>(r) * 0x431bde82d7b634dbu) >> 82);
 }
 
-// Writes `r` / 10^6 with six decimals, and one scratch byte after them.
-// Most scaled values are below one: no division for the whole part, and
-// "0." is one store. Many are one, at a bound: a single store. Whole
-// numbers, which many inputs are, write ".000000" with one store.
-inline char* write_millionths(uint64_t r, char* out) {
-  if (r < 1'000'000) {
-    auto fraction = static_cast<uint32_t>(r);  // divided by 1000 as 32 bits: a shorter multiply
-    std::memcpy(out, "0.", 2);
-    write_triple(fraction / 1000, out + 2);
-    write_triple(fraction % 1000, out + 5);
-    return out + 8;
-  }
-  if (r == 1'000'000) {  // a value at a bound, when scaled: one store
-    std::memcpy(out, "1.000000", 8);
-    return out + 8;
-  }
+// Writes `r` < 10^6 millionths: "0." is one store, and no division is
+// needed for the whole part.
+inline char* write_millionths_below_one(uint64_t r, char* out) {
+  auto fraction = static_cast<uint32_t>(r);  // divided by 1000 as 32 bits: a shorter multiply
+  std::memcpy(out, "0.", 2);
+  write_triple(fraction / 1000, out + 2);
+  write_triple(fraction % 1000, out + 5);
+  return out + 8;
+}
+
+// Writes `r` >= 10^6 millionths with six decimals, and one scratch byte
+// after them. Whole numbers, which many inputs are, write ".000000" with
+// one store.
+inline char* write_millionths_from_one(uint64_t r, char* out) {
   uint64_t whole = millions(r);
   auto fraction = static_cast<uint32_t>(r - whole * 1'000'000);
   out = write_unsigned(whole, out);
@@ -137,6 +135,18 @@ inline char* write_millionths(uint64_t r, char* out) {
   write_triple(fraction / 1000, out + 1);
   write_triple(fraction % 1000, out + 4);
   return out + 7;
+}
+
+// Writes `r` / 10^6 with six decimals, and one scratch byte after them.
+// Most scaled values are below one, and many are one, at a bound: a single
+// store.
+inline char* write_millionths(uint64_t r, char* out) {
+  if (r < 1'000'000) return write_millionths_below_one(r, out);
+  if (r == 1'000'000) {  // a value at a bound, when scaled: one store
+    std::memcpy(out, "1.000000", 8);
+    return out + 8;
+  }
+  return write_millionths_from_one(r, out);
 }
 
 // `y`, below 2^52, rounded to the nearest integer, ties to even.
@@ -170,10 +180,16 @@ inline char* write_signed_millionths(double value, double n, char* out) {
 // integer, ties to even, is exactly what "%f" does to the six decimals. No
 // margin is needed.
 [[gnu::always_inline]] inline char* format_float_fixed6(float value, char* out) {
-  double magnitude = std::fabs(static_cast<double>(value));
-  if (magnitude < 0x1p32)  // so y < 2^52: false for infinities and NaN
-    return write_signed_millionths(value, nearest_integer(magnitude * 1e6), out);
-  return format_fixed6_slowly(value, out);
+  double wide = value;
+  double magnitude = std::fabs(wide);
+  if (!(magnitude < 0x1p32))  // so y < 2^52: also infinities and NaN
+    return format_fixed6_slowly(value, out);
+  // An echoed value is seldom exactly one: no test of its own for it. The
+  // sign comes from the double: one instruction fewer than from the float.
+  char* p = out + std::signbit(wide);
+  *out = '-';
+  auto r = static_cast<uint64_t>(static_cast<int64_t>(nearest_integer(magnitude * 1e6)));
+  return r < 1'000'000 ? write_millionths_below_one(r, p) : write_millionths_from_one(r, p);
 }
 
 #endif  // DENSESCALE_NUMBER_IO_NUMBER_WRITER_H_
