@@ -125,6 +125,9 @@ TEST(format_fixed6, edge_values_write_as_printf_writes_them) {
       4294.967296, std::nextafter(4294.967296, 0.0), std::nextafter(4294.967296, INFINITY),
       -4294.967296, 4294.9672955, 4294.9672965, -4294.9672965, 4294.9672945,
       std::nextafter(4294.9672955, 0.0), std::nextafter(4294.9672965, INFINITY),
+      // 2^33 millionths, where the double route caps what it rounds.
+      8589.934592, std::nextafter(8589.934592, 0.0), std::nextafter(8589.934592, INFINITY),
+      -8589.9345925, 8589.9345915,
   };
   for (double v : cases) expect_fixed6_like_printf(v);
 }

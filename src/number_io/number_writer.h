@@ -6,6 +6,7 @@
 #ifndef DENSESCALE_NUMBER_IO_NUMBER_WRITER_H_
 #define DENSESCALE_NUMBER_IO_NUMBER_WRITER_H_
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -152,26 +153,29 @@ inline char* write_millionths(uint64_t r, char* out) {
 // `y`, below 2^52, rounded to the nearest integer, ties to even.
 inline double nearest_integer(double y) { return (y + 0x1p52) - 0x1p52; }
 
-// Writes `n` millionths, an integer below 2^52, with the sign of `value`.
-// Below 2^52, `n` converts through a signed integer, the cheaper conversion.
-inline char* write_signed_millionths(double value, double n, char* out) {
-  char* p = out + std::signbit(value);
-  *out = '-';
-  return write_millionths(static_cast<uint64_t>(static_cast<int64_t>(n)), p);
-}
-
 // The usual case rounds in double: y = |value| * 10^6 is within y * 2^-53
 // of the exact product, and n = y rounded to an integer. When y is clearly
 // nearer n than one half, allowing for that error (and one unit of the
 // bound itself), the exact product rounds to n too. Values near a half, and
 // all others, take the exact route.
 // Below 2^32 that allowance, y * 2^-51, stays under 2^-19, so one fixed
-// margin does: no multiply. The bound also keeps y where nearest_integer is
-// exact and n converts to an integer; infinities and NaN fail it.
+// margin does: no multiply. y is capped at 2^33, where nearest_integer is
+// exact and n converts to an integer; from 2^32 on, n goes to the exact
+// route too. The cap keeps NaN, which then fails the margin, and takes the
+// infinities to 2^33.
 [[gnu::always_inline]] inline char* format_fixed6(double value, char* out) {
-  double y = std::fabs(value) * 1e6;
+  double y = std::min(std::fabs(value) * 1e6, 0x1p33);
   double n = nearest_integer(y);
-  if (y < 0x1p32 && std::fabs(y - n) < 0.5 - 0x1p-19) return write_signed_millionths(value, n, out);
+  if (!(std::fabs(y - n) < 0.5 - 0x1p-19)) return format_fixed6_slowly(value, out);
+  auto r = static_cast<uint64_t>(static_cast<int64_t>(n));
+  char* p = out + std::signbit(value);
+  *out = '-';
+  if (r < 1'000'000) return write_millionths_below_one(r, p);
+  if (r == 1'000'000) {  // a value at a bound, when scaled: one store
+    std::memcpy(p, "1.000000", 8);
+    return p + 8;
+  }
+  if (r < uint64_t{1} << 32) return write_millionths_from_one(r, p);
   return format_fixed6_slowly(value, out);
 }
 
