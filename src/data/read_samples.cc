@@ -1,3 +1,5 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -29,6 +31,21 @@ static_assert(max_int_length + 1 <= max_echo_item_length, "the label fits an ite
 // The values of one feature, by sample number.
 using value_row = std::remove_all_extents_t<decltype(feature_tables::values)>[max_samples + 1];
 
+// Asks the system for the pages of the rows the samples fill, all in one
+// call: faulting them in one at a time, as the first store to each would,
+// costs more. Only a hint: where the system lacks it, the stores fault.
+void prepare_rows(const value_row* first, const value_row* last, int32_t samples) {
+#ifdef MADV_POPULATE_WRITE
+  if (first == last || samples <= 0) return;
+  constexpr uintptr_t page = 4096;
+  auto begin = reinterpret_cast<uintptr_t>(first) & ~(page - 1);
+  auto end = reinterpret_cast<uintptr_t>(&last[-1][std::min(samples, max_samples)]) + sizeof(float);
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)first, (void)last, (void)samples;
+#endif
+}
+
 }  // namespace
 
 // This reads and echoes every number of the run; benchmark it. Kept out of
@@ -41,6 +58,7 @@ using value_row = std::remove_all_extents_t<decltype(feature_tables::values)>[ma
   value_row* const first = tables.values;
   value_row* const last = first + std::max(tables.nfeatures, 0);
   char* const limit = echo.limit(max_echo_item_length);
+  prepare_rows(first, last, samples);
   for (int32_t i = 1; i <= samples; ++i) {
     if (scan_result r = in.read_int(tables.labels[i]); r != scan_result::ok)
       return describe_failure(in, r, "the label of sample " + std::to_string(i));
