@@ -104,6 +104,54 @@ big_integer kept_digits(const float_token& t) {
   return d;
 }
 
+// 5^n modulo 2^128, for n from 0 to 64.
+constexpr auto pow5_mod_2_128 = [] {
+  std::array<uint128, 65> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+  return p;
+}();
+
+// The sign of f - g, f being the tail of `t` as a fraction 0.d1 d2 d3...
+// (and more if `tail_sticky`) and g = `fraction` / 2^128, eight digits at a
+// time: g times 10^8 puts its next eight digits in the word above it. A
+// `fraction` with its low 64 bits clear has at most 64 digits, fewer than
+// the tail keeps, so the loop ends once both have no more digits to give.
+int compare_tail_with_fraction(const float_token& t, uint128 fraction) {
+  for (int i = 0; i < t.ntail || fraction != 0; i += 8) {
+    int n = std::clamp(t.ntail - i, 0, 8);
+    uint64_t mine = n == 0 ? 0 : digits_value(load_digit_word(t.tail + i), n) *
+                                     digit_word_pow10[8 - n];
+    uint128 low = uint128{static_cast<uint64_t>(fraction)} * digit_word_pow10[8];
+    uint128 high = (fraction >> 64) * digit_word_pow10[8] + (low >> 64);
+    auto theirs = static_cast<uint64_t>(high >> 64);
+    fraction = high << 64 | static_cast<uint64_t>(low);
+    if (mine != theirs) return mine < theirs ? -1 : 1;
+  }
+  return t.tail_sticky ? 1 : 0;
+}
+
+// The sign of token - m as compare_with_midpoint has it, or 2 when this
+// route cannot tell: for m = odd * 2^j within one float of the token, which
+// is (w + f) * 10^q with 0 <= f < 1, q < 0.
+//
+// m / 10^q = odd * 5^-q / 2^s, s = q - j. Its whole part is w or w + 1 when
+// m lies between w * 10^q and (w + 1) * 10^q; then the token lies below m
+// if it is w + 1, since f < 1, and otherwise the fraction decides. Modulo
+// 2^128 the product keeps the fraction's s bits and the whole part's low
+// 64 bits for s <= 64; those bits can match w or w + 1 by chance only if m
+// were far from the token. Most tokens close to midpoints have a short
+// fraction: it is about 2.3 * -q - 35 bits for a 19-digit w.
+int compare_by_fraction(const float_token& t, uint64_t odd, int64_t j) {
+  int64_t q = t.exponent, s = t.exponent - j;
+  if (q >= 0 || q < -64 || s > 64 || s < -63) return 2;
+  uint128 x = pow5_mod_2_128[static_cast<size_t>(-q)] * odd;
+  uint64_t whole = s <= 0 ? static_cast<uint64_t>(x) << -s : static_cast<uint64_t>(x >> s);
+  if (whole == t.significand + 1) return -1;
+  if (whole != t.significand) return 2;
+  return compare_tail_with_fraction(t, s <= 0 ? 0 : x << (128 - s));
+}
+
 // The sign of token - m, for the decimal token `t` and m = odd * 2^j.
 //
 // The token is D * 10^e plus, with `tail_sticky`, less than 10^e more, D
@@ -118,6 +166,8 @@ big_integer kept_digits(const float_token& t) {
 // m, of at most 113 significant digits, is a multiple of 10^e (see
 // max_tail_digits), so the tail cannot lift it past m.
 int compare_with_midpoint(const float_token& t, uint64_t odd, int64_t j) {
+  int quick = compare_by_fraction(t, odd, j);
+  if (quick != 2) return quick;
   big_integer lhs = kept_digits(t);
   big_integer rhs(odd);
   int64_t e = t.exponent - t.ntail;
@@ -183,6 +233,46 @@ uint32_t round_exactly(const float_token& t, uint32_t low) {
   return {bits + (above_half || (bits & 1) ? 1u : 0u), true};
 }
 
+// How the values from w * 10^q to (w + 1) * 10^q round, the top word of
+// the product telling.
+enum class range_rounding {
+  alike,      // all to `bits`
+  straddled,  // to `bits` below the midpoint above it, to its successor above
+  unknown,    // the top word cannot tell
+};
+
+struct range_result {
+  uint32_t bits;
+  range_rounding how;
+};
+
+// round_decimal's reading of H, the top word of m * high(T), widened to a
+// range. With the notation of round_decimal_fully, w * 10^q is X * 2^(b - z)
+// and (w + 1) * 10^q is X plus 2^z * (T + d) < 2^(z + 128); since X < P +
+// 2^64 and P's top word is H or H + 1, every value of the range has its bits
+// from 128 up within [H, H + 1 + 2^z]. With H's round bit set, every value
+// past the lower end lies above the midpoint below H's significand plus one
+// and short of the next: it rounds up. With the round bit clear and 2^z + 2
+// more leaving it clear, all round down. Otherwise the range may reach the
+// midpoint just above H's significand, and no other. The caller's token
+// lies past the lower end. Subnormals far down go to the full route.
+range_result round_range(uint64_t w, int q) {
+  const pow10_entry& p = pow10_table[static_cast<size_t>(q - pow10_min_exponent)];
+  int z = std::countl_zero(w);
+  uint64_t h = static_cast<uint64_t>((uint128{w << z} * p.high) >> 64);
+  int scale = p.binary_exponent - z;
+  int binade = 190 + static_cast<int>(h >> 63) + scale;
+  int ulp = std::max(binade - 23, -149);
+  int k = ulp - 1 - scale - 128;
+  if (binade >= 128 || binade < -151 || k >= 63 || z > 32) return {0, range_rounding::unknown};
+  uint64_t below_mask = (uint64_t{1} << k) - 1;
+  uint32_t bits =
+      static_cast<uint32_t>(h >> (k + 1)) + (static_cast<uint32_t>(ulp + 149) << 23);
+  if ((h >> k) & 1) return {bits + 1, range_rounding::alike};
+  bool clear = (h & below_mask) + (uint64_t{1} << z) + 2 <= below_mask;
+  return {bits, clear ? range_rounding::alike : range_rounding::straddled};
+}
+
 // The nearest float to a decimal token with a nonzero significand w and a
 // sticky tail.
 //
@@ -193,12 +283,14 @@ uint32_t round_exactly(const float_token& t, uint32_t low) {
 // Otherwise a midpoint lies between the ends, the token rounds to one of the
 // two floats beside it, and the lower of those is the float below either
 // end that is still undecided, or else the lower end's nearest float.
-// Tokens this long are mostly written close to a midpoint, where the top
-// word alone settles nothing: the full route at once.
+// The top word mostly tells which; the full products tell the rest.
 uint32_t long_decimal_bits(const float_token& t) {
   if (t.exponent < pow10_min_exponent) return 0;
   if (t.exponent > pow10_max_exponent) return infinity_bits;
   int q = static_cast<int>(t.exponent);
+  range_result range = round_range(t.significand, q);
+  if (range.how == range_rounding::alike) return range.bits;
+  if (range.how == range_rounding::straddled) return round_exactly(t, range.bits);
   float_rounding r = full_product_rounding(t.significand, q);
   float_rounding up = full_product_rounding(t.significand + 1, q);
   if (r.decided && up.decided && r.bits == up.bits) return r.bits;
