@@ -104,6 +104,14 @@ big_integer kept_digits(const float_token& t) {
   return d;
 }
 
+// 10^n for n from 0 to 19.
+constexpr auto pow10_below_20 = [] {
+  std::array<uint64_t, 20> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
 // 5^n modulo 2^128, for n from 0 to 64.
 constexpr auto pow5_mod_2_128 = [] {
   std::array<uint128, 65> p{};
@@ -131,6 +139,17 @@ int compare_tail_with_fraction(const float_token& t, uint128 fraction) {
   return t.tail_sticky ? 1 : 0;
 }
 
+// The value of the tail of `t`, when it has at most 19 digits. Each word
+// read starts before t.ntail, within the room past the digits.
+uint64_t tail_value(const float_token& t) {
+  uint64_t value = 0;
+  for (int i = 0; i < t.ntail; i += 8) {
+    int n = std::min(8, t.ntail - i);
+    value = value * digit_word_pow10[n] + digits_value(load_digit_word(t.tail + i), n);
+  }
+  return value;
+}
+
 // The sign of token - m as compare_with_midpoint has it, or 2 when this
 // route cannot tell: for m = odd * 2^j within one float of the token, which
 // is (w + f) * 10^q with 0 <= f < 1, q < 0.
@@ -147,9 +166,18 @@ int compare_by_fraction(const float_token& t, uint64_t odd, int64_t j) {
   if (q >= 0 || q < -64 || s > 64 || s < -63) return 2;
   uint128 x = pow5_mod_2_128[static_cast<size_t>(-q)] * odd;
   uint64_t whole = s <= 0 ? static_cast<uint64_t>(x) << -s : static_cast<uint64_t>(x >> s);
-  if (whole == t.significand + 1) return -1;
+  // A whole part a few units above w lies past the token too.
+  if (whole - t.significand - 1 < 16) return -1;
   if (whole != t.significand) return 2;
-  return compare_tail_with_fraction(t, s <= 0 ? 0 : x << (128 - s));
+  if (s <= 0) return compare_tail_with_fraction(t, 0);
+  uint64_t fraction = static_cast<uint64_t>(x) & (~uint64_t{0} >> (64 - s));
+  if (t.ntail > max_significand_digits || t.tail_sticky)
+    return compare_tail_with_fraction(t, uint128{fraction} << (128 - s));
+  // Mostly: the tail's n digits D, below 10^19, against fraction / 2^s, as
+  // D * 2^s against fraction * 10^n, each below 2^128.
+  uint128 mine = uint128{tail_value(t)} << s;
+  uint128 theirs = uint128{fraction} * pow10_below_20[static_cast<size_t>(t.ntail)];
+  return mine < theirs ? -1 : mine > theirs ? 1 : 0;
 }
 
 // The sign of token - m, for the decimal token `t` and m = odd * 2^j.
@@ -165,9 +193,7 @@ int compare_by_fraction(const float_token& t, uint64_t odd, int64_t j) {
 // tail lies above it; when it is below, it is below by at least 10^e, since
 // m, of at most 113 significant digits, is a multiple of 10^e (see
 // max_tail_digits), so the tail cannot lift it past m.
-int compare_with_midpoint(const float_token& t, uint64_t odd, int64_t j) {
-  int quick = compare_by_fraction(t, odd, j);
-  if (quick != 2) return quick;
+[[gnu::noinline]] int compare_as_integers(const float_token& t, uint64_t odd, int64_t j) {
   big_integer lhs = kept_digits(t);
   big_integer rhs(odd);
   int64_t e = t.exponent - t.ntail;
@@ -182,6 +208,12 @@ int compare_with_midpoint(const float_token& t, uint64_t odd, int64_t j) {
     lhs.shift_left(-shift);
   int c = compare(lhs, rhs);
   return c != 0 ? c : t.tail_sticky ? 1 : 0;
+}
+
+// compare_as_integers after the cheaper route where that can tell.
+int compare_with_midpoint(const float_token& t, uint64_t odd, int64_t j) {
+  int quick = compare_by_fraction(t, odd, j);
+  return quick != 2 ? quick : compare_as_integers(t, odd, j);
 }
 
 // The exact path: the nearest float to the decimal token `t`, given `low`,

@@ -91,6 +91,7 @@ class number_reader {
 
   bool read_short_int(int32_t& value);
   bool read_padded_float(float& value);
+  bool read_long_float(float& value);
   scan_result read_bounded_float(float& value);
   int peek();
   bool refill();
@@ -302,8 +303,10 @@ class padded_source {
     pos_ = in.position();
     return true;
   }
-  if (quick == padded_source::short_scan::long_mantissa) return false;
-  if (scan_float(in, t) != grammar_end::number) return false;
+  if (quick == padded_source::short_scan::long_mantissa) return read_long_float(value);
+  grammar_end end = scan_float(in, t);
+  if (end == grammar_end::gave_up && t.kind == float_form::decimal) return read_long_float(value);
+  if (end != grammar_end::number) return false;
   if (t.kind != float_form::decimal ||
       !convert_short_decimal(t.negative, t.significand, t.exponent, value))
     value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
