@@ -169,7 +169,8 @@ int compare_by_fraction(const float_token& t, uint64_t odd, int64_t j) {
   // A whole part a few units above w lies past the token too.
   if (whole - t.significand - 1 < 16) return -1;
   if (whole != t.significand) return 2;
-  if (s <= 0) return compare_tail_with_fraction(t, 0);
+  // m = w * 10^q: the token lies above it if any digit after w is nonzero.
+  if (s <= 0) return t.sticky ? 1 : 0;
   uint64_t fraction = static_cast<uint64_t>(x) & (~uint64_t{0} >> (64 - s));
   if (t.ntail > max_significand_digits || t.tail_sticky)
     return compare_tail_with_fraction(t, uint128{fraction} << (128 - s));

@@ -161,7 +161,7 @@ bool any_nonzero(const char* p, int n) {
 }
 
 // The value of the 19 digits from `p` on, in three words.
-uint64_t nineteen_digits(const char* p) {
+[[gnu::always_inline]] inline uint64_t nineteen_digits(const char* p) {
   uint64_t high = digits_value(load_digit_word(p), 8) * 100'000'000 +
                   digits_value(load_digit_word(p + 8), 8);
   return high * 1000 + digits_value(load_digit_word(p + 16), 3);
@@ -205,10 +205,21 @@ const char* long_exponent(float_token& t, const char* p, const char* end) {
   ++p;
   bool negative = *p == '-';
   p += negative || *p == '+';
-  uint64_t word = load_digit_word(p);
-  int n = leading_digits(word);
-  if (n == 0 || n == 8) return nullptr;
-  auto written = static_cast<int64_t>(digits_value(word, n));
+  // Mostly one or two digits, byte by byte; longer runs as a word.
+  unsigned first = static_cast<unsigned char>(p[0]) - '0';
+  unsigned second = static_cast<unsigned char>(p[1]) - '0';
+  if (first >= 10) return nullptr;
+  int64_t written = first;
+  int n = 1;
+  if (second < 10 && !is_decimal_digit(p[2])) {
+    written = first * 10 + second;
+    n = 2;
+  } else if (second < 10) {
+    uint64_t word = load_digit_word(p);
+    n = leading_digits(word);
+    if (n == 8) return nullptr;
+    written = static_cast<int64_t>(digits_value(word, n));
+  }
   t.exponent += negative ? -written : written;
   return p + n;
 }
