@@ -407,6 +407,41 @@ TEST(number_reader, tokens_at_the_edges_of_the_short_route_read_as_sscanf_reads_
   }
 }
 
+// Mantissas of more than 19 digits take a scan of their own while enough
+// bytes are buffered past them, and the bounded scan otherwise: each case
+// ends anywhere from right at the end of the input to well before it, with
+// a number after it. The cases put the point at every place of a long run,
+// lead with zeros, run past 19 digits before the point, and end in every
+// exponent form and in bytes that end the token or are part of no number.
+TEST(number_reader, long_mantissas_read_as_sscanf_reads_them_wherever_they_end) {
+  std::vector<std::string> cases = {
+      "1.000000059604644775390625", "1.000000059604644775390624999999999999",
+      "-1.0000000596046447753906250000000000001", "000000000000000000000001.5000000000000000000001",
+      "0.000000000000000000000000001000000000000000000000000001", ".12345678901234567890123",
+      "-.000123456789012345678901", "0.00000000000000000000000000000000000001175494420887850427",
+      "123456789012345678901234567890", "340282356779733661637539395458142568448",
+      "340282356779733661637539395458142568447.99999", "00000000000000000000.00000000000000000000",
+      "1.2345678901234567890123e", "1.2345678901234567890123e+", "1.2345678901234567890123e-",
+      "1.2345678901234567890123e1234567", "1.2345678901234567890123e12345678",
+      "1.2345678901234567890123E-07", "1.2345678901234567890123e-45", "1.2345678901234567890123,5",
+      "1.2345678901234567890123x", "1.2345678901234567890123.5", "1.2345678901234567890123e5.5",
+      "1.2345678901234567890123\x01", "0x1.23456789012345678901234p3",
+      "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625e-46",
+  };
+  // Runs of 20, 24 and 40 digits with the point at each place, and after
+  // leading zeros.
+  for (std::string run : {"98765432101234567890", "987654321012345678909876",
+                          "9876543210123456789098765432101234567890"}) {
+    for (size_t point = 0; point <= run.size(); ++point) {
+      cases.push_back(run.substr(0, point) + "." + run.substr(point) + "e-20");
+      cases.push_back(std::string(40, '0') + run.substr(0, point) + "." + run.substr(point));
+    }
+  }
+  for (const std::string& token : cases)
+    for (size_t pad = 0; pad <= 48 && failures() < 40; ++pad)
+      expect_sequence_like_libc(token + " " + std::string(pad, '7'), {conversion::real});
+}
+
 TEST(number_reader, reads_back_to_back_as_a_chain_of_sscanf_calls) {
   std::vector<conversion> reals = {conversion::real};
   std::vector<conversion> int_then_reals = {conversion::integer, conversion::real};
@@ -780,6 +815,8 @@ TEST(number_reader, chunked_reads_match_reads_from_memory) {
                   static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(rng()))));
     text += number;
     if (i % 1000 == 7) text += std::string(6000, '0') + "1e-6000";
+    // Some of more than 19 digits, close to halfway between two floats.
+    if (i % 7 == 3) text += " 1.00000005960464477539062" + std::to_string(rng() % 100000) + "e-3";
     text += rng() % 5 == 0 ? "\n" : rng() % 2 ? " " : "\r\n";
   }
   expect_same_through_fd(text, {conversion::real}, file);
