@@ -306,6 +306,15 @@ range_result round_range(uint64_t w, int q) {
   return {bits, clear ? range_rounding::alike : range_rounding::straddled};
 }
 
+// long_decimal_bits below by the full products of both ends: out of line,
+// since the top word settles nearly every token.
+[[gnu::noinline]] uint32_t long_decimal_bits_fully(const float_token& t, int q) {
+  float_rounding r = full_product_rounding(t.significand, q);
+  float_rounding up = full_product_rounding(t.significand + 1, q);
+  if (r.decided && up.decided && r.bits == up.bits) return r.bits;
+  return round_exactly(t, !r.decided || up.decided ? r.bits : up.bits);
+}
+
 // The nearest float to a decimal token with a nonzero significand w and a
 // sticky tail.
 //
@@ -324,10 +333,7 @@ uint32_t long_decimal_bits(const float_token& t) {
   range_result range = round_range(t.significand, q);
   if (range.how == range_rounding::alike) return range.bits;
   if (range.how == range_rounding::straddled) return round_exactly(t, range.bits);
-  float_rounding r = full_product_rounding(t.significand, q);
-  float_rounding up = full_product_rounding(t.significand + 1, q);
-  if (r.decided && up.decided && r.bits == up.bits) return r.bits;
-  return round_exactly(t, !r.decided || up.decided ? r.bits : up.bits);
+  return long_decimal_bits_fully(t, q);
 }
 
 // The same for w * 10^q exactly, w > 0. Its callers have tried the top

@@ -120,6 +120,7 @@ int digit_run(const char*& p, const char* end) {
 // from within the digits only, like the two functions after it; their
 // caller has checked that eight bytes past the last digit are buffered.
 int leading_zeros(const char* p, int n) {
+  if (n == 0 || *p != '0') return 0;
   int zeros = 0;
   for (;;) {
     int more = std::countr_zero(load_digit_word(p + zeros) ^ 0x3030303030303030) >> 3;
@@ -164,7 +165,8 @@ bool any_nonzero(const char* p, int n) {
 [[gnu::always_inline]] inline uint64_t nineteen_digits(const char* p) {
   uint64_t high = digits_value(load_digit_word(p), 8) * 100'000'000 +
                   digits_value(load_digit_word(p + 8), 8);
-  return high * 1000 + digits_value(load_digit_word(p + 16), 3);
+  auto digit = [p](int i) { return static_cast<uint64_t>(p[i] - '0'); };
+  return high * 1000 + digit(16) * 100 + digit(17) * 10 + digit(18);
 }
 
 // Sets the mantissa of `t` from the `na` digits at `a` before the point and
