@@ -304,9 +304,7 @@ class padded_source {
     return true;
   }
   if (quick == padded_source::short_scan::long_mantissa) return read_long_float(value);
-  grammar_end end = scan_float(in, t);
-  if (end == grammar_end::gave_up && t.kind == float_form::decimal) return read_long_float(value);
-  if (end != grammar_end::number) return false;
+  if (scan_float(in, t) != grammar_end::number) return false;
   if (t.kind != float_form::decimal ||
       !convert_short_decimal(t.negative, t.significand, t.exponent, value))
     value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
