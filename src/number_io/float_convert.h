@@ -45,7 +45,7 @@ struct float_token {
   // Digits that went into the significand. A scan that takes digits a word
   // at a time may count leading zeros among them; it takes no more than 19
   // digits in all, and leaves longer runs to a scan that counts from the
-  // first nonzero digit on, the only one that fills the tail.
+  // first nonzero digit on, the only kind that fills the tail.
   int ndigits = 0;
   int ntail = 0;
   uint64_t significand = 0;

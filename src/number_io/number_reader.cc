@@ -117,8 +117,8 @@ int digit_run(const char*& p, const char* end) {
 }
 
 // How many of the `n` digits from `p` on are leading zeros. It loads words
-// from within the digits only, like the two functions after it; their
-// caller has checked that eight bytes past the last digit are buffered.
+// from within the digits only, like the functions after it: their caller
+// has checked that eight bytes past the last digit are buffered.
 int leading_zeros(const char* p, int n) {
   if (n == 0 || *p != '0') return 0;
   int zeros = 0;
@@ -229,7 +229,7 @@ const char* long_exponent(float_token& t, const char* p, const char* end) {
 // A decimal token at `p`, scanned a word at a time and checked against
 // `end` once a word: what the bounded scan gives for it. Returns where it
 // ends, or null for what it leaves to that scan: a token that comes within
-// eight bytes of `end`, and any form but an optional sign, digits with an
+// 32 bytes of `end`, and any form but an optional sign, digits with an
 // optional point, an optional "e" with an optional sign and one to seven
 // digits, then a byte no higher than a blank.
 const char* scan_long_decimal(float_token& t, const char* p, const char* end) {

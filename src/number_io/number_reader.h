@@ -303,6 +303,7 @@ class padded_source {
     pos_ = in.position();
     return true;
   }
+  // Near the end of the buffer the long scan leaves it to the bounded one.
   if (quick == padded_source::short_scan::long_mantissa) return read_long_float(value);
   if (scan_float(in, t) != grammar_end::number) return false;
   if (t.kind != float_form::decimal ||
