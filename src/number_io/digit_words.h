@@ -24,24 +24,46 @@ inline constexpr uint64_t digit_word_pow10[] = {1,      10,      100,      1000,
   return word;
 }
 
-// How many of the bytes of `word`, from the first, are digits before the
-// first byte that is not. A borrow or carry only ever runs from a lower byte
-// to a higher one, so the lowest flagged byte is exact.
+// The top bit of each byte of `word` that is not a digit, and maybe of
+// bytes after the first such one: a borrow or carry only ever runs from a
+// lower byte to a higher one, so the lowest flagged byte is exact, and the
+// result is zero just when all eight bytes are digits.
+[[gnu::always_inline]] inline uint64_t non_digit_bytes(uint64_t word) {
+  return ((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080;
+}
+
+// The count of leading digits that non_digit_bytes(word) shows.
 [[gnu::always_inline]] inline int leading_digits(uint64_t word) {
-  uint64_t not_digit =
-      ((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080;
+  uint64_t not_digit = non_digit_bytes(word);
   return not_digit == 0 ? 8 : std::countr_zero(not_digit) >> 3;
 }
 
-// The value of the first `n` (1 to 8) bytes of `word`, all digits: shifted
-// up so that zero bytes stand in front of them, then combined pairwise, then
-// in fours.
-[[gnu::always_inline]] inline uint64_t digits_value(uint64_t word, int n) {
-  word = (word - 0x3030303030303030) << (8 * (8 - n));
-  word = word * 10 + (word >> 8);
-  return (((word & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-          (((word >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+// The value of eight bytes each 0 to 9, the first byte most significant:
+// combined pairwise, then in fours.
+[[gnu::always_inline]] inline uint64_t byte_digits_value(uint64_t bytes) {
+  bytes = bytes * 10 + (bytes >> 8);
+  return (((bytes & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+          (((bytes >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
          32;
+}
+
+// The value of the first `n` (1 to 8) bytes of `word`, all digits: shifted
+// up so that zero bytes stand in front of them.
+[[gnu::always_inline]] inline uint64_t digits_value(uint64_t word, int n) {
+  return byte_digits_value((word - 0x3030303030303030) << (8 * (8 - n)));
+}
+
+// The value of the eight bytes of `word`, all digits.
+[[gnu::always_inline]] inline uint64_t eight_digits_value(uint64_t word) {
+  return byte_digits_value(word - 0x3030303030303030);
+}
+
+// `mantissa` followed by the first `n` (0 to 7) bytes of `word`, all
+// digits. The shift is split in two so that n = 0 shifts every byte out
+// rather than by 64, which is undefined: no branch for an empty run.
+[[gnu::always_inline]] inline uint64_t append_digits(uint64_t mantissa, uint64_t word, int n) {
+  uint64_t bytes = (word - 0x3030303030303030) << (8 * (7 - n)) << 8;
+  return mantissa * digit_word_pow10[n] + byte_digits_value(bytes);
 }
 
 // The first `n` (0 to 7) bytes of `word`, the others zero.

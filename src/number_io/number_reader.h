@@ -208,11 +208,8 @@ class padded_source {
     // Eight digits may go on: only a fraction can, its point behind them.
     if (count == 8 && !fraction_words(p, significand, count)) return short_scan::long_mantissa;
     int64_t exponent = whole - count;
-    if (static_cast<unsigned char>(*p) > ' ') {
-      if (lower_letter(static_cast<unsigned char>(*p)) != 'e' || !short_exponent(p, exponent) ||
-          static_cast<unsigned char>(*p) > ' ')
-        return short_scan::other;
-    }
+    if (static_cast<unsigned char>(*p) > ' ' && !short_exponent(p, exponent))
+      return short_scan::other;
     t.negative = negative;
     t.significand = significand;
     t.ndigits = count;
@@ -233,41 +230,52 @@ class padded_source {
   }
 
  private:
-  // The fraction's digits after the first eight of the mantissa, a word at
-  // a time, while the mantissa holds at most 19 digits in all.
+  // The fraction's digits after the first eight of the mantissa, while the
+  // mantissa holds at most 19 digits in all: a full word of them, then at
+  // most three more, or fewer than eight.
   [[gnu::always_inline]] static bool fraction_words(const char*& p, uint64_t& significand,
                                                     int& count) {
-    for (;;) {
-      uint64_t word = load_digit_word(p);
-      int n = leading_digits(word);
-      if (count + n > max_significand_digits) return false;
-      if (n > 0) significand = significand * digit_word_pow10[n] + digits_value(word, n);
-      count += n;
-      p += n;
-      if (n < 8) return true;
+    uint64_t word = load_digit_word(p);
+    if (non_digit_bytes(word) == 0) {
+      significand = significand * digit_word_pow10[8] + eight_digits_value(word);
+      count = 16;
+      p += 8;
+      word = load_digit_word(p);
     }
+    int n = leading_digits(word);
+    if (count + n > max_significand_digits) return false;
+    significand = append_digits(significand, word, n);
+    count += n;
+    p += n;
+    return true;
   }
 
-  // The exponent of short_decimal, its letter at `p`: a sign and one to
-  // seven digits, added to `exponent`.
+  // The rest of short_decimal's token, from a byte above a blank at `p`: an
+  // "e", a sign and one to seven digits, added to `exponent`, then a byte no
+  // higher than a blank.
   [[gnu::always_inline]] static bool short_exponent(const char*& p, int64_t& exponent) {
+    if (lower_letter(static_cast<unsigned char>(*p)) != 'e') return false;
     const char* q = p + 1;
     bool negative = *q == '-';
     q += negative || *q == '+';
-    // Mostly one or two digits, byte by byte; longer runs as a word.
+    // Mostly two digits or one, byte by byte; longer runs as a word.
     unsigned first = static_cast<unsigned char>(q[0]) - '0';
     unsigned second = static_cast<unsigned char>(q[1]) - '0';
     if (first >= 10) return false;
     int64_t written = first;
     int n = 1;
-    if (second < 10) {
+    if (second < 10 && static_cast<unsigned char>(q[2]) <= ' ') {
+      written = first * 10 + second;
+      n = 2;
+    } else if (second < 10) {
       uint64_t word = load_digit_word(q);
       n = leading_digits(word);
       if (n == 8) return false;
-      written = static_cast<int64_t>(n == 2 ? first * 10 + second : digits_value(word, n));
+      written = static_cast<int64_t>(digits_value(word, n));
     }
-    exponent += negative ? -written : written;
     p = q + n;
+    if (static_cast<unsigned char>(*p) > ' ') return false;
+    exponent += negative ? -written : written;
     return true;
   }
 
