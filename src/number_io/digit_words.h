@@ -62,7 +62,7 @@ inline constexpr uint64_t digit_word_pow10[] = {1,      10,      100,      1000,
 // digits. The shift is split in two so that n = 0 shifts every byte out
 // rather than by 64, which is undefined: no branch for an empty run.
 [[gnu::always_inline]] inline uint64_t append_digits(uint64_t mantissa, uint64_t word, int n) {
-  uint64_t bytes = (word - 0x3030303030303030) << (8 * (7 - n)) << 8;
+  uint64_t bytes = (word - 0x3030303030303030) << 8 << (8 * (7 - n));
   return mantissa * digit_word_pow10[n] + byte_digits_value(bytes);
 }
 

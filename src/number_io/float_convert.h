@@ -133,27 +133,27 @@ float_rounding round_decimal_fully(uint64_t w, int q);
 // and the significand as p2 does; X's bits below the round bit are then
 // not all ones, and at least H's. A clear round bit rounds down; a set one
 // with some of H's bits below it set rounds up. Those are the cases
-// round_decimal_fully decides so too; any other goes to it. Normal floats
-// have their round bit at k = 38 or 39 of p2; subnormals far enough down to
-// put it at 63 or 64 go to the full route. This runs for every value that
-// the short route leaves; benchmark it.
+// round_decimal_fully decides so too; any other goes to it, and so do
+// subnormals and overflows. A normal float has its round bit at k = 38 or
+// 39 of p2, as its top bit is 62 or 63; H shifted so that its top bit is 63
+// has it at 39, the bits below it doubled when k = 38. Asking those bits to
+// be below their all-ones value less four then takes what either k allows,
+// for k = 38 exactly. This runs for every value that the short route
+// leaves; benchmark it.
 [[gnu::always_inline]] inline float_rounding round_decimal(uint64_t w, int q) {
   const pow10_entry& p = pow10_table[static_cast<size_t>(q - pow10_min_exponent)];
   int z = std::countl_zero(w);
   uint64_t h = static_cast<uint64_t>((uint128{w << z} * p.high) >> 64);
-  int scale = p.binary_exponent - z;
-  int binade = 190 + static_cast<int>(h >> 63) + scale;
-  int ulp = std::max(binade - 23, -149);
-  int k = ulp - 1 - scale - 128;
-  if (binade < 128 && binade >= -151 && k < 63) {
-    uint64_t below_mask = (uint64_t{1} << k) - 1;
-    uint64_t below = h & below_mask;
-    uint64_t round = (h >> k) & 1;
-    if (below < below_mask - 1 && (round == 0 || below != 0)) {
-      uint32_t bits = static_cast<uint32_t>(h >> (k + 1)) +
-                      (static_cast<uint32_t>(ulp + 149) << 23) + static_cast<uint32_t>(round);
-      return {bits, true};
-    }
+  int top = static_cast<int>(h >> 63);
+  int binade = 190 + top + p.binary_exponent - z;
+  h <<= 1 - top;
+  uint64_t below = h << 25;  // the bits under the round bit, at the top
+  uint64_t round = (h >> 39) & 1;
+  bool normal = static_cast<unsigned>(binade + 126) < 254;  // -126 <= binade <= 127
+  if (normal && below < ~uint64_t{0} << 27 && (round == 0 || below != 0)) {
+    uint32_t bits = static_cast<uint32_t>(h >> 40) + (static_cast<uint32_t>(binade + 126) << 23) +
+                    static_cast<uint32_t>(round);
+    return {bits, true};
   }
   return round_decimal_fully(w, q);
 }
