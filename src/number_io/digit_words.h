@@ -71,6 +71,13 @@ inline constexpr uint64_t digit_word_pow10[] = {1,      10,      100,      1000,
   return word & ((uint64_t{1} << (8 * n)) - 1);
 }
 
+// The first `n` (0 to 7) bytes of `word` followed by the bytes of `next`
+// from byte n on: with `next` loaded one byte further, byte n left out.
+[[gnu::always_inline]] inline uint64_t skip_byte(uint64_t word, uint64_t next, int n) {
+  uint64_t from_next = ~uint64_t{0} << (8 * n);
+  return word ^ ((word ^ next) & from_next);
+}
+
 // Adds up to 16 digits at `p` to `mantissa`, advances `p` past them and
 // returns how many. A run of 16 may go on: the caller then finds a digit
 // where it expects the end.

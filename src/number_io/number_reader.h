@@ -198,8 +198,9 @@ class padded_source {
     if (whole == 0 || whole == 8) return short_scan::other;
     int count = whole;
     if (p[whole] == '.') {
-      // The digits on both sides of the point make one word.
-      word = first_bytes(word, whole) | load_digit_word(p + whole + 1) << (8 * whole);
+      // The digits on both sides of the point make one word: the bytes from
+      // the point on are those one further.
+      word = skip_byte(word, load_digit_word(p + 1), whole);
       count = leading_digits(word);
       ++p;
     }
@@ -263,18 +264,19 @@ class padded_source {
     unsigned second = static_cast<unsigned char>(q[1]) - '0';
     if (first >= 10) return false;
     int64_t written = first;
-    int n = 1;
     if (second < 10 && static_cast<unsigned char>(q[2]) <= ' ') {
       written = first * 10 + second;
-      n = 2;
-    } else if (second < 10) {
+      p = q + 2;
+    } else if (second >= 10) {
+      if (static_cast<unsigned char>(q[1]) > ' ') return false;
+      p = q + 1;
+    } else {
       uint64_t word = load_digit_word(q);
-      n = leading_digits(word);
-      if (n == 8) return false;
+      int n = leading_digits(word);
+      if (n == 8 || static_cast<unsigned char>(q[n]) > ' ') return false;
       written = static_cast<int64_t>(digits_value(word, n));
+      p = q + n;
     }
-    p = q + n;
-    if (static_cast<unsigned char>(*p) > ' ') return false;
     exponent += negative ? -written : written;
     return true;
   }
