@@ -239,12 +239,16 @@ class padded_source {
     uint64_t word = load_digit_word(p);
     if (non_digit_bytes(word) == 0) {
       significand = significand * digit_word_pow10[8] + eight_digits_value(word);
-      count = 16;
       p += 8;
       word = load_digit_word(p);
+      int n = leading_digits(word);
+      if (n > max_significand_digits - 16) return false;
+      significand = append_few_digits(significand, word, n);
+      count = 16 + n;
+      p += n;
+      return true;
     }
     int n = leading_digits(word);
-    if (count + n > max_significand_digits) return false;
     significand = append_digits(significand, word, n);
     count += n;
     p += n;
