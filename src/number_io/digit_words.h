@@ -39,12 +39,15 @@ inline constexpr uint64_t digit_word_pow10[] = {1,      10,      100,      1000,
 }
 
 // The value of eight bytes each 0 to 9, the first byte most significant:
-// combined pairwise, then in fours.
+// combined pairwise, in fours, then in eights, each step one multiply over
+// all lanes. The pairs come out in bytes 0, 2, 4 and 6 and the fours in the
+// low halves of the 32-bit halves, no sum reaching the next lane; what
+// overflows the word comes from lanes that are masked off. The multiplier
+// of the fours fits an immediate.
 [[gnu::always_inline]] inline uint64_t byte_digits_value(uint64_t bytes) {
-  bytes = bytes * 10 + (bytes >> 8);
-  return (((bytes & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-          (((bytes >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-         32;
+  bytes = (bytes * 10 + (bytes >> 8)) & 0x00FF00FF00FF00FF;
+  bytes = ((bytes * (100 * 65536 + 1)) >> 16) & 0x0000FFFF0000FFFF;
+  return (bytes * ((10000ULL << 32) + 1)) >> 32;
 }
 
 // The value of the first `n` (1 to 8) bytes of `word`, all digits: shifted
