@@ -90,7 +90,7 @@ class number_reader {
   class bounded_source;
 
   bool read_short_int(int32_t& value);
-  bool read_padded_float(float& value);
+  bool read_padded_float(const char* start, float& value);
   bool read_long_float(float& value);
   scan_result read_bounded_float(float& value);
   int peek();
@@ -307,8 +307,9 @@ class padded_source {
 
 // A number whose bytes are all buffered, scanned and converted without a
 // bound check per byte. Consumes nothing when it returns false.
-[[gnu::always_inline]] inline bool number_reader::read_padded_float(float& value) {
-  padded_source in(pos_);
+[[gnu::always_inline]] inline bool number_reader::read_padded_float(const char* start,
+                                                                   float& value) {
+  padded_source in(start);
   plain_float_token t;
   padded_source::short_scan quick = in.short_decimal(t);
   if (quick == padded_source::short_scan::settled) {
@@ -318,7 +319,10 @@ class padded_source {
     return true;
   }
   // Near the end of the buffer the long scan leaves it to the bounded one.
-  if (quick == padded_source::short_scan::long_mantissa) return read_long_float(value);
+  if (quick == padded_source::short_scan::long_mantissa) {
+    pos_ = start;  // where the long scan starts
+    return read_long_float(value);
+  }
   if (scan_float(in, t) != grammar_end::number) return false;
   if (t.kind != float_form::decimal ||
       !convert_short_decimal(t.negative, t.significand, t.exponent, value))
@@ -330,9 +334,11 @@ class padded_source {
 [[gnu::always_inline]] inline scan_result number_reader::read_float(float& value) {
   if (end_ - pos_ > padded_window) {
     // Values are mostly apart by one blank. Any other white space here is no
-    // number to the padded scan, and the bounded one skips it.
-    pos_ = token_ = pos_ + (*pos_ == ' ');
-    if (read_padded_float(value)) return scan_result::ok;
+    // number to the padded scan, and the bounded one skips it, the blank too:
+    // it starts from pos_, which only a settled read moves.
+    const char* start = pos_ + (*pos_ == ' ');
+    token_ = start;
+    if (read_padded_float(start, value)) return scan_result::ok;
   }
   return read_bounded_float(value);
 }
