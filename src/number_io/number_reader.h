@@ -187,8 +187,10 @@ class padded_source {
   // more than 19 digits is long, for the bounded scan to take at once, since
   // the grammar would give up on it too, or nearly always (it leaves a
   // leading zero out of its count); the rest is other, for the grammar.
-  // This runs for every value; benchmark it.
-  enum class short_scan { settled, other, long_mantissa };
+  // Digits alone are a whole number, which sets only the sign and the
+  // significand: its exponent is zero. This runs for every value; benchmark
+  // it.
+  enum class short_scan { settled, whole_number, other, long_mantissa };
   [[gnu::always_inline]] short_scan short_decimal(plain_float_token& t) {
     const char* p = p_;
     bool negative = *p == '-';
@@ -203,6 +205,11 @@ class padded_source {
       word = skip_byte(word, load_digit_word(p + 1), whole);
       count = leading_digits(word);
       ++p;
+    } else if (static_cast<unsigned char>(p[whole]) <= ' ') {
+      t.negative = negative;
+      t.significand = digits_value(word, whole);
+      p_ = p + whole;
+      return short_scan::whole_number;
     }
     uint64_t significand = digits_value(word, count);
     p += count;
@@ -312,6 +319,13 @@ class padded_source {
   padded_source in(start);
   plain_float_token t;
   padded_source::short_scan quick = in.short_decimal(t);
+  if (quick == padded_source::short_scan::whole_number) {
+    // At most seven digits: below 2^24, so the float holds it exactly.
+    float f = static_cast<float>(static_cast<int32_t>(t.significand));
+    value = t.negative ? -f : f;
+    pos_ = in.position();
+    return true;
+  }
   if (quick == padded_source::short_scan::settled) {
     if (!convert_short_decimal(t.negative, t.significand, t.exponent, value))
       value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
