@@ -211,10 +211,15 @@ class padded_source {
       p_ = p + whole;
       return short_scan::whole_number;
     }
-    uint64_t significand = digits_value(word, count);
     p += count;
-    // Eight digits may go on: only a fraction can, its point behind them.
-    if (count == 8 && !fraction_words(p, significand, count)) return short_scan::long_mantissa;
+    uint64_t significand;
+    if (count < 8) {
+      significand = digits_value(word, count);
+    } else {
+      // Eight digits may go on: only a fraction can, its point behind them.
+      significand = eight_digits_value(word);
+      if (!fraction_words(p, significand, count)) return short_scan::long_mantissa;
+    }
     int64_t exponent = whole - count;
     if (static_cast<unsigned char>(*p) > ' ' && !short_exponent(p, exponent))
       return short_scan::other;
