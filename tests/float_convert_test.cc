@@ -330,4 +330,36 @@ TEST(float_convert, hex_tokens_read_as_strtof_reads_them) {
   }
 }
 
+// round_binary_inline against strtof on the same value written "0x<m>p<e>":
+// significands of every bit length up to 63, many ending in a tie or just
+// off one, at exponents that put the result anywhere from below the least
+// subnormal, across the edge of the normal range and both ends of the
+// inline route, to past the largest float.
+TEST(float_convert, round_binary_inline_rounds_as_strtof_does) {
+  std::mt19937_64 rng(0xb1'4a'21e5ULL);
+  struct {
+    int low, high;  // where the value's top bit lands
+  } ranges[] = {{-152, -148}, {-128, -124}, {-30, 30}, {125, 129}, {-260, 260}};
+  for (int i = 0; i < 200'000 && !HasFailure(); ++i) {
+    int bits = 1 + static_cast<int>(rng() % 63);
+    uint64_t m = (rng() >> (64 - bits)) | uint64_t{1} << (bits - 1);
+    if (bits > 26 && i % 3 == 0) {
+      // The bits below the 25th: a half, a half and a little, or a little less.
+      uint64_t half = uint64_t{1} << (bits - 26);
+      m = (m & ~(2 * half - 1)) | (i % 2 ? half : half - 1) | (i % 5 == 0 ? 1 : 0);
+    }
+    const auto& r = ranges[i % 5];
+    int64_t top = r.low + static_cast<int64_t>(rng() % static_cast<uint64_t>(r.high - r.low + 1));
+    int64_t e = top - (bits - 1);
+    char text[64];
+    std::snprintf(text, sizeof text, "0x%llxp%lld", static_cast<unsigned long long>(m),
+                  static_cast<long long>(e));
+    float want = std::strtof(text, nullptr);
+    float got = round_binary_inline(m, e);
+    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+        << text << ": " << hexfloat(got) << ", strtof " << hexfloat(want);
+  }
+  EXPECT_EQ(std::bit_cast<uint32_t>(round_binary_inline(0, 5)), 0u);
+}
+
 }  // namespace

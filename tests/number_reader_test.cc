@@ -444,6 +444,73 @@ TEST(number_reader, long_mantissas_read_as_sscanf_reads_them_wherever_they_end) 
       expect_sequence_like_libc(token + " " + std::string(pad, '7'), {conversion::real});
 }
 
+TEST(number_reader, hex_tokens_at_the_edges_of_the_short_route_read_as_sscanf_reads_them) {
+  // The padded scan settles "0x", one digit, a point and up to 15 digits (or
+  // up to seven digits and no point), then an optional "p", sign and one to
+  // seven digits, whatever follows; these are at and past each of its
+  // limits, in both cases, and with each kind of byte after them.
+  const char* cases[] = {
+      "0x1p+0", "0x0p+0", "0X1.8P+3", "0x1.8p3", "0x1.8P-3", "0x1.p3", "0x1.", "0x1", "0x0",
+      "0xf.fp1", "0xA.bCp-1", "0x1234567p0", "0x12345678p0", "0x12.8p1", "0x1.8.5", "0x1.8e5",
+      "0x1.99999ap-4", "0x1.9999999999999p-4", "0x1.fffffffffffffp+0", "0x1.fffffffffffffffp+0",
+      "0x1.ffffffffffffffffp+0", "0x1.000001p0", "0x1.0000010000001p0", "0x1.000003p0",
+      "0x1.00000100000000p0", "0x1.000000fffffffp0", "0x0.0000010000001p0", "0x0.ffffff8p0",
+      "0x.8p1", "0x.p1", "0x.", "0x", "0xg", "0x-1", "0xp1", "0x1.8p", "0x1.8p+", "0x1.8p-",
+      "0x1.8p+3x", "0x1.8p3.5", "0x1p1234567", "0x1p-1234567", "0x1p12345678", "0x1p+0000003",
+      "0x1p200", "0x1p201", "0x1p-200", "0x1p-201", "0x1.fffffep127", "0x1.ffffffp127",
+      "0x1.fffffe8p127", "0x1p128", "0x1p-126", "0x1.fffffep-127", "0x1.ffffffp-127",
+      "0x1.fffffe8p-127", "0x1.fffffe0000001p-127", "0x1.ffffff0000001p-127", "0x1p-149",
+      "0x1p-150", "0x1.0000000000001p-150", "0x1.8p-149", "0x1.400001p-148", "0x1.4000010000001p-148",
+  };
+  const std::string more(80, '7');
+  for (const char* token : cases) {
+    for (const char* sign : {"", "-", "+"}) {
+      for (const std::string& after : {" " + more, "\n" + more, "x" + more, "\xff" + more,
+                                       "p" + more, "." + more, "+" + more}) {
+        expect_sequence_like_libc(sign + std::string(token) + after, {conversion::real});
+      }
+      expect_like_libc(sign + std::string(token), conversion::real);
+    }
+  }
+}
+
+// Hex tokens as "%a" and float.hex write them and as people do: a sign or
+// none, "0x" in either case, one digit, a point and up to 16 digits or no
+// point and up to 9, digits of either case and runs of zeros and fs near
+// ties, an exponent or none, of one to four digits with or without sign, at
+// binary exponents across the float range and past both ends, then a byte
+// that may or may not go on the token.
+TEST(number_reader, generated_hex_tokens_read_as_sscanf_reads_them) {
+  std::mt19937_64 rng(0x4e8'5407'7e57ULL);
+  const char* digits = "0123456789abcdefABCDEF";
+  const char* ends[] = {" ", "\n", "\t", "x", "g", ".", "p", "P", "+", "-", "5", "e", "\xff", ""};
+  const std::string more(70, ' ');
+  for (int i = 0; i < 200'000 && failures() < 40; ++i) {
+    std::string text = i % 3 == 0 ? "-" : i % 7 == 1 ? "+" : "";
+    text += rng() % 4 == 0 ? "0X" : "0x";
+    int fraction = static_cast<int>(rng() % 18) - 1;  // -1: no point
+    int length = fraction < 0 ? 1 + static_cast<int>(rng() % 9) : 1 + fraction;
+    std::string mantissa;
+    for (int k = 0; k < length; ++k) mantissa += digits[rng() % 22];
+    if (rng() % 3 == 0)
+      for (int k = 1 + static_cast<int>(rng() % 7); k < length; ++k)
+        mantissa[static_cast<size_t>(k)] = rng() % 2 ? '0' : 'f';
+    if (fraction >= 0) mantissa.insert(1, ".");
+    text += mantissa;
+    if (rng() % 8 != 0) {
+      text += rng() % 4 == 0 ? "P" : "p";
+      int exponent = static_cast<int>(rng() % 330) - 170 + 4 * std::max(fraction, 0);
+      text += exponent < 0 ? "-" : rng() % 3 == 0 ? "" : "+";
+      std::string written = std::to_string(std::abs(exponent));
+      if (rng() % 10 == 0) written.insert(0, 1 + rng() % 3, '0');
+      text += written;
+    }
+    text += ends[rng() % (sizeof ends / sizeof ends[0])];
+    expect_like_libc(text, conversion::real);
+    expect_sequence_like_libc(text + more, {conversion::real});
+  }
+}
+
 TEST(number_reader, reads_back_to_back_as_a_chain_of_sscanf_calls) {
   std::vector<conversion> reals = {conversion::real};
   std::vector<conversion> int_then_reals = {conversion::integer, conversion::real};

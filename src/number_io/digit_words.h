@@ -1,8 +1,9 @@
 // Scanning ASCII decimal digits eight at a time, as one 64-bit word.
 //
 // A word is eight bytes loaded from memory in order, the first byte lowest.
-// Every function here is exact for any byte values, not only for digits,
-// and always inline: they run several times for every value read.
+// Every function here is exact for any byte values, not only for digits
+// (classify_hex_bytes as far as a scan looks), and always inline: they run
+// several times for every value read.
 #ifndef DENSESCALE_NUMBER_IO_DIGIT_WORDS_H_
 #define DENSESCALE_NUMBER_IO_DIGIT_WORDS_H_
 
@@ -105,43 +106,57 @@ inline constexpr uint64_t digit_word_pow10[] = {1,      10,      100,      1000,
   return 8 + more;
 }
 
-// Per byte of `x`, whose bytes are all below 0x80, the top bit set where the
-// byte is at least `c` (below 0x80): no sum can carry out of its byte.
-[[gnu::always_inline]] inline uint64_t bytes_at_least(uint64_t x, uint8_t c) {
-  return (x + 0x0101010101010101 * static_cast<uint64_t>(0x80 - c)) & 0x8080808080808080;
+// The top bit of each byte of `word` that is no hex digit ('0'-'9',
+// 'a'-'f', 'A'-'F'), exact up to and including the first such byte: that is
+// all a scan of a run of digits looks at. A byte is tested against each of
+// the two ranges (the letters with 0x20 set, which folds their case) by
+// adding its distance below the low end and subtracting it from the high
+// end, so that the top bit is set in both where it lies inside. Neither
+// carries nor borrows out of a digit, so the first byte that is none sees
+// nothing from the bytes before it.
+[[gnu::always_inline]] inline uint64_t classify_hex_bytes(uint64_t word) {
+  constexpr uint64_t ones = 0x0101010101010101;
+  uint64_t decimal = (word + ones * (0x80 - '0')) & (ones * (0x80 + '9') - word);
+  uint64_t folded = word | ones * 0x20;
+  uint64_t letter = (folded + ones * (0x80 - 'a')) & (ones * (0x80 + 'f') - folded);
+  return ~(decimal | letter) & ones * 0x80;
 }
 
-// The top bit of each byte of `word` that is a hex digit ('0'-'9', 'a'-'f',
-// 'A'-'F'), and of each that is a hex letter.
-struct hex_bytes {
-  uint64_t digits;
-  uint64_t letters;
-};
-
-[[gnu::always_inline]] inline hex_bytes classify_hex_bytes(uint64_t word) {
-  uint64_t ascii = ~word & 0x8080808080808080;
-  uint64_t x = word & 0x7f7f7f7f7f7f7f7f;
-  uint64_t decimal = bytes_at_least(x, '0') & ~bytes_at_least(x, '9' + 1);
-  uint64_t y = x | 0x2020202020202020;
-  uint64_t letters = bytes_at_least(y, 'a') & ~bytes_at_least(y, 'f' + 1) & ascii;
-  return {(decimal & ascii) | letters, letters};
+// How many of the bytes of a word, from the first, are hex digits, given its
+// classify_hex_bytes().
+[[gnu::always_inline]] inline int leading_hex_digits(uint64_t not_hex) {
+  return std::countr_zero(not_hex) >> 3;
 }
 
-// How many of the bytes of `word`, from the first, are hex digits.
-[[gnu::always_inline]] inline int leading_hex_digits(const hex_bytes& h) {
-  uint64_t not_hex = ~h.digits & 0x8080808080808080;
-  return not_hex == 0 ? 8 : std::countr_zero(not_hex) >> 3;
+// The bytes of `word` before its first that is no hex digit, the others
+// zero, given its classify_hex_bytes(): a mask below the lowest flag.
+[[gnu::always_inline]] inline uint64_t leading_hex_bytes(uint64_t word, uint64_t not_hex) {
+  return word & (((not_hex & (0 - not_hex)) >> 7) - 1);
 }
 
-// The value of the first `n` (1 to 8) bytes of `word`, all hex digits: each
-// byte's value, shifted up so that zero bytes stand in front of them, then
-// combined pairwise, in fours and in eights.
-[[gnu::always_inline]] inline uint64_t hex_digits_value(uint64_t word, const hex_bytes& h, int n) {
-  uint64_t v = (word & 0x0f0f0f0f0f0f0f0f) + (h.letters >> 7) * 9;
-  v <<= 8 * (8 - n);
-  v = ((v << 4) + (v >> 8)) & 0x00ff00ff00ff00ff;
-  v = ((v << 8) + (v >> 16)) & 0x0000ffff0000ffff;
-  return ((v << 16) + (v >> 32)) & 0xffffffff;
+// Whether any of the hex digits of leading_hex_bytes() is not '0': '0'
+// alone of them has no bit set outside 0x30.
+[[gnu::always_inline]] inline bool any_nonzero_hex(uint64_t leading) {
+  return (leading & 0xcfcfcfcfcfcfcfcf) != 0;
+}
+
+// The value of the eight bytes of `word` as hex digits, the first highest,
+// where a zero byte stands for a zero digit. Each byte's value is its low
+// four bits, plus 9 for a letter (bit 6 set). Then each odd byte takes the
+// one before it as its high half (one multiply: no sum reaches past its
+// half), the pairs are joined in fours and the fours in eights.
+[[gnu::always_inline]] inline uint64_t hex_word_value(uint64_t word) {
+  constexpr uint64_t ones = 0x0101010101010101;
+  uint64_t v = (word & ones * 0x0f) + ((word >> 6) & ones) * 9;
+  v = (v * 0x1001) & 0xff00ff00ff00ff00;
+  v = (v | v >> 24) & 0x0000ffff0000ffff;
+  return (v << 16 | v >> 32) & 0xffffffff;
+}
+
+// The value of the first `n` (1 to 8) bytes of `word`, all hex digits,
+// given its classify_hex_bytes().
+[[gnu::always_inline]] inline uint64_t hex_digits_value(uint64_t word, uint64_t not_hex, int n) {
+  return hex_word_value(leading_hex_bytes(word, not_hex)) >> (4 * (8 - n));
 }
 
 #endif  // DENSESCALE_NUMBER_IO_DIGIT_WORDS_H_

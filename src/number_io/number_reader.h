@@ -92,6 +92,7 @@ class number_reader {
   bool read_short_int(int32_t& value);
   bool read_padded_float(const char* start, float& value);
   bool read_long_float(float& value);
+  bool read_short_hex(const char* start, float& value);
   scan_result read_bounded_float(float& value);
   int peek();
   bool refill();
@@ -231,6 +232,55 @@ class padded_source {
     return short_scan::settled;
   }
 
+  // The common hex token whole, before the grammar: an optional sign, "0x"
+  // or "0X", then one hex digit, a point and up to 15 hex digits, or one to
+  // seven hex digits and no point; then an optional "p" or "P" with an
+  // optional sign and one to seven digits. Whatever byte follows, the
+  // grammar ends the token there too: no hex digit or point can follow
+  // such a mantissa in it, nor a digit such an exponent. Anything else
+  // consumes nothing and is for the grammar. `t` gets the sign and a
+  // significand below 2^63 and exponent that round as the token does: the
+  // first eight digits, zeros standing for those missing, times two, and
+  // one unit more if any digit after them is nonzero, which needs their
+  // value to be at least 2^24. That lies strictly between the same
+  // multiples of the eighth digit's place as the token does, and every
+  // float and every point halfway between two lies on such a multiple.
+  // This runs for every hex value; benchmark it.
+  [[gnu::always_inline]] bool short_hex(plain_float_token& t) {
+    // "0x" or "0X" at the first byte, or after a sign at the second. The
+    // sign is tested as a bit of a mask: short_decimal has tested it as
+    // comparisons already, and keeping that result for here would cost it
+    // an instruction.
+    unsigned first = static_cast<unsigned char>(*p_);
+    constexpr uint64_t signs = uint64_t{1} << '+' | uint64_t{1} << '-';
+    bool sign = first < 64 && (signs >> first & 1) != 0;
+    const char* p = p_ + sign;
+    if (p[0] != '0' || lower_letter(static_cast<unsigned char>(p[1])) != 'x') return false;
+    bool negative = first == '-';
+    p += 2;
+    // A digit, the point and the digits after it make one word, as the
+    // decimal digits around a point do in short_decimal.
+    bool dot = p[1] == '.';
+    uint64_t word = dot ? static_cast<unsigned char>(p[0]) | load_digit_word(p + 2) << 8
+                        : load_digit_word(p);
+    uint64_t not_hex = classify_hex_bytes(word);
+    int n = leading_hex_digits(not_hex);
+    if (n == 0 || (!dot && (n == 8 || p[n] == '.'))) return false;
+    uint64_t value = hex_word_value(leading_hex_bytes(word, not_hex));
+    int64_t exponent = dot ? -28 : 4 * n - 32;
+    p += n + dot;
+    bool sticky = false;
+    if (n == 8 && !more_hex_digits(p, value, sticky)) return false;
+    if (lower_letter(static_cast<unsigned char>(*p)) == 'p' && !hex_exponent(p, exponent))
+      return false;
+    t.kind = float_form::hex;
+    t.negative = negative;
+    t.significand = 2 * value + sticky;
+    t.exponent = exponent - 1;
+    p_ = p;
+    return true;
+  }
+
   // At most eight digits, as one word.
   [[gnu::always_inline]] bool exponent_digits(int64_t& value, bool& got) {
     uint64_t word = load_digit_word(p_);
@@ -267,6 +317,19 @@ class padded_source {
     return true;
   }
 
+  // The fraction's digits of short_hex after its first eight digits, of
+  // value `value`: at most seven more, and `sticky` set if any is nonzero,
+  // which needs `value` to be at least 2^24.
+  [[gnu::always_inline]] static bool more_hex_digits(const char*& p, uint64_t value,
+                                                     bool& sticky) {
+    uint64_t word = load_digit_word(p);
+    uint64_t not_hex = classify_hex_bytes(word);
+    if (not_hex == 0) return false;
+    sticky = any_nonzero_hex(leading_hex_bytes(word, not_hex));
+    p += leading_hex_digits(not_hex);
+    return !sticky || value >= (uint64_t{1} << 24);
+  }
+
   // The rest of short_decimal's token, from a byte above a blank at `p`: an
   // "e", a sign and one to seven digits, added to `exponent`, then a byte no
   // higher than a blank.
@@ -301,17 +364,44 @@ class padded_source {
   [[gnu::always_inline]] bool hex_digits(plain_float_token& t, bool after_dot, bool& got) {
     for (;;) {
       uint64_t word = load_digit_word(p_);
-      hex_bytes h = classify_hex_bytes(word);
-      int n = leading_hex_digits(h);
+      uint64_t not_hex = classify_hex_bytes(word);
+      int n = leading_hex_digits(not_hex);
       if (n == 0) return true;
       if (t.ndigits + n > max_hex_significand_digits) return false;
-      t.significand = t.significand << (4 * n) | hex_digits_value(word, h, n);
+      t.significand = t.significand << (4 * n) | hex_digits_value(word, not_hex, n);
       t.ndigits += n;
       if (after_dot) t.exponent -= 4 * n;
       got = true;
       p_ += n;
       if (n < 8) return true;
     }
+  }
+
+  // The exponent of short_hex, its letter at `p`: a sign and one to seven
+  // digits, added to `exponent`. Mostly one to three digits, byte by byte;
+  // longer runs as a word.
+  [[gnu::always_inline]] static bool hex_exponent(const char*& p, int64_t& exponent) {
+    const char* q = p + 1;
+    bool negative = *q == '-';
+    q += negative || *q == '+';
+    unsigned digits[3];
+    for (int i = 0; i < 3; ++i) digits[i] = static_cast<unsigned char>(q[i]) - '0';
+    if (digits[0] >= 10) return false;
+    int64_t written = digits[0];
+    int n = 1;
+    if (digits[1] < 10) {
+      written = written * 10 + digits[1];
+      n = 2;
+      if (digits[2] < 10) {
+        uint64_t word = load_digit_word(q);
+        n = leading_digits(word);
+        if (n == 8) return false;
+        written = static_cast<int64_t>(digits_value(word, n));
+      }
+    }
+    exponent += negative ? -written : written;
+    p = q + n;
+    return true;
   }
 
   const char* p_;
@@ -342,10 +432,23 @@ class padded_source {
     pos_ = start;  // where the long scan starts
     return read_long_float(value);
   }
+  if (read_short_hex(start, value)) return true;
   if (scan_float(in, t) != grammar_end::number) return false;
   if (t.kind != float_form::decimal ||
       !convert_short_decimal(t.negative, t.significand, t.exponent, value))
     value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
+  pos_ = in.position();
+  return true;
+}
+
+// A hex token that padded_source::short_hex takes. Out of line: inline, it
+// would hold on to registers of the decimal route.
+[[gnu::noinline]] inline bool number_reader::read_short_hex(const char* start, float& value) {
+  padded_source in(start);
+  plain_float_token t;
+  if (!in.short_hex(t)) return false;
+  float f = round_binary_inline(t.significand, t.exponent);
+  value = t.negative ? -f : f;
   pos_ = in.position();
   return true;
 }
