@@ -3,6 +3,7 @@
 // conversion (short tokens, long ones, midpoints, the range's ends) and the
 // hex route, each read through the reader both with plenty of bytes after
 // it and at the very end of its input.
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -333,13 +334,13 @@ TEST(float_convert, hex_tokens_read_as_strtof_reads_them) {
 // round_binary_inline against strtof on the same value written "0x<m>p<e>":
 // significands of every bit length up to 63, many ending in a tie or just
 // off one, at exponents that put the result anywhere from below the least
-// subnormal, across the edge of the normal range and both ends of the
-// inline route, to past the largest float.
+// subnormal, across the edge of the normal range, to past the largest
+// float and out to the ends of the exponents it takes.
 TEST(float_convert, round_binary_inline_rounds_as_strtof_does) {
   std::mt19937_64 rng(0xb1'4a'21e5ULL);
   struct {
     int low, high;  // where the value's top bit lands
-  } ranges[] = {{-152, -148}, {-128, -124}, {-30, 30}, {125, 129}, {-260, 260}};
+  } ranges[] = {{-152, -148}, {-128, -124}, {-30, 30}, {125, 129}, {-260, 260}, {-1100, 1100}};
   for (int i = 0; i < 200'000 && !HasFailure(); ++i) {
     int bits = 1 + static_cast<int>(rng() % 63);
     uint64_t m = (rng() >> (64 - bits)) | uint64_t{1} << (bits - 1);
@@ -348,9 +349,9 @@ TEST(float_convert, round_binary_inline_rounds_as_strtof_does) {
       uint64_t half = uint64_t{1} << (bits - 26);
       m = (m & ~(2 * half - 1)) | (i % 2 ? half : half - 1) | (i % 5 == 0 ? 1 : 0);
     }
-    const auto& r = ranges[i % 5];
+    const auto& r = ranges[i % 6];
     int64_t top = r.low + static_cast<int64_t>(rng() % static_cast<uint64_t>(r.high - r.low + 1));
-    int64_t e = top - (bits - 1);
+    int64_t e = std::clamp<int64_t>(top - (bits - 1), -1022, 1023);
     char text[64];
     std::snprintf(text, sizeof text, "0x%llxp%lld", static_cast<unsigned long long>(m),
                   static_cast<long long>(e));

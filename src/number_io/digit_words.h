@@ -134,10 +134,10 @@ inline constexpr uint64_t digit_word_pow10[] = {1,      10,      100,      1000,
   return word & (((not_hex & (0 - not_hex)) >> 7) - 1);
 }
 
-// Whether any of the hex digits of leading_hex_bytes() is not '0': '0'
-// alone of them has no bit set outside 0x30.
-[[gnu::always_inline]] inline bool any_nonzero_hex(uint64_t leading) {
-  return (leading & 0xcfcfcfcfcfcfcfcf) != 0;
+// Whether any byte of `digits`, hex digits and zero bytes, is a digit other
+// than '0': '0' alone of the digits has no bit set outside 0x30.
+[[gnu::always_inline]] inline bool any_nonzero_hex(uint64_t digits) {
+  return (digits & 0xcfcfcfcfcfcfcfcf) != 0;
 }
 
 // The value of the eight bytes of `word` as hex digits, the first highest,

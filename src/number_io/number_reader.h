@@ -14,6 +14,7 @@
 #ifndef DENSESCALE_NUMBER_IO_NUMBER_READER_H_
 #define DENSESCALE_NUMBER_IO_NUMBER_READER_H_
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -232,32 +233,32 @@ class padded_source {
     return short_scan::settled;
   }
 
-  // The common hex token whole, before the grammar: an optional sign, "0x"
-  // or "0X", then one hex digit, a point and up to 15 hex digits, or one to
+  // Whether the token starts with an optional sign and "0x" or "0X".
+  [[gnu::always_inline]] bool hex_prefix() const {
+    const char* p = p_ + (*p_ == '-' || *p_ == '+');
+    return p[0] == '0' && lower_letter(static_cast<unsigned char>(p[1])) == 'x';
+  }
+
+  // The common hex token whole, before the grammar, after hex_prefix(): an
+  // optional sign, "0x" or "0X", then one hex digit, a point and up to 15 hex digits, or one to
   // seven hex digits and no point; then an optional "p" or "P" with an
   // optional sign and one to seven digits. Whatever byte follows, the
-  // grammar ends the token there too: no hex digit or point can follow
-  // such a mantissa in it, nor a digit such an exponent. Anything else
-  // consumes nothing and is for the grammar. `t` gets the sign and a
-  // significand below 2^63 and exponent that round as the token does: the
-  // first eight digits, zeros standing for those missing, times two, and
-  // one unit more if any digit after them is nonzero, which needs their
-  // value to be at least 2^24. That lies strictly between the same
-  // multiples of the eighth digit's place as the token does, and every
-  // float and every point halfway between two lies on such a multiple.
-  // This runs for every hex value; benchmark it.
+  // grammar ends the token there too: it takes nothing after the
+  // exponent's digits, and after a mantissa with its point, or one not
+  // followed by a point, only a "p". Anything else consumes nothing and is
+  // for the grammar. `t` gets the sign and a significand below 2^63 and
+  // exponent that round as the token does: the first eight digits, zeros
+  // standing for those missing, times two, and one unit more if any digit
+  // after them is nonzero, which needs their value to be at least 2^24
+  // (here: a first digit other than zero).
+  // Then that and the token lie strictly between the same two multiples of
+  // the eighth digit's place, and every float and every point halfway
+  // between two lies on such a multiple at that size. This runs for every
+  // hex value; benchmark it.
   [[gnu::always_inline]] bool short_hex(plain_float_token& t) {
-    // "0x" or "0X" at the first byte, or after a sign at the second. The
-    // sign is tested as a bit of a mask: short_decimal has tested it as
-    // comparisons already, and keeping that result for here would cost it
-    // an instruction.
-    unsigned first = static_cast<unsigned char>(*p_);
-    constexpr uint64_t signs = uint64_t{1} << '+' | uint64_t{1} << '-';
-    bool sign = first < 64 && (signs >> first & 1) != 0;
-    const char* p = p_ + sign;
-    if (p[0] != '0' || lower_letter(static_cast<unsigned char>(p[1])) != 'x') return false;
-    bool negative = first == '-';
-    p += 2;
+    const char* p = p_;
+    bool negative = *p == '-';
+    p += 2 + (negative || *p == '+');
     // A digit, the point and the digits after it make one word, as the
     // decimal digits around a point do in short_decimal.
     bool dot = p[1] == '.';
@@ -266,11 +267,15 @@ class padded_source {
     uint64_t not_hex = classify_hex_bytes(word);
     int n = leading_hex_digits(not_hex);
     if (n == 0 || (!dot && (n == 8 || p[n] == '.'))) return false;
-    uint64_t value = hex_word_value(leading_hex_bytes(word, not_hex));
     int64_t exponent = dot ? -28 : 4 * n - 32;
-    p += n + dot;
+    uint64_t value;
+    int more = 0;
     bool sticky = false;
-    if (n == 8 && !more_hex_digits(p, value, sticky)) return false;
+    if (not_hex != 0)
+      value = hex_word_value(leading_hex_bytes(word, not_hex));
+    else if (!more_hex_digits(p + 9, word, value, more, sticky))
+      return false;
+    p += n + dot + more;
     if (lower_letter(static_cast<unsigned char>(*p)) == 'p' && !hex_exponent(p, exponent))
       return false;
     t.kind = float_form::hex;
@@ -315,19 +320,6 @@ class padded_source {
     count += n;
     p += n;
     return true;
-  }
-
-  // The fraction's digits of short_hex after its first eight digits, of
-  // value `value`: at most seven more, and `sticky` set if any is nonzero,
-  // which needs `value` to be at least 2^24.
-  [[gnu::always_inline]] static bool more_hex_digits(const char*& p, uint64_t value,
-                                                     bool& sticky) {
-    uint64_t word = load_digit_word(p);
-    uint64_t not_hex = classify_hex_bytes(word);
-    if (not_hex == 0) return false;
-    sticky = any_nonzero_hex(leading_hex_bytes(word, not_hex));
-    p += leading_hex_digits(not_hex);
-    return !sticky || value >= (uint64_t{1} << 24);
   }
 
   // The rest of short_decimal's token, from a byte above a blank at `p`: an
@@ -377,9 +369,24 @@ class padded_source {
     }
   }
 
+  // short_hex's eight digits in `word`, a point among them, and the digits
+  // of the fraction after them, in the word at `next`. Those, as in a
+  // double's fraction, count only as nonzero or not: `sticky`, which needs
+  // `value` to be at least 2^24; a first digit of zero is left to the
+  // grammar. At most seven of them, `more`.
+  [[gnu::always_inline]] static bool more_hex_digits(const char* next, uint64_t word,
+                                                     uint64_t& value, int& more, bool& sticky) {
+    value = hex_word_value(word);
+    uint64_t after = load_digit_word(next);
+    more = leading_hex_digits(classify_hex_bytes(after));
+    if (more == 8 || value < (uint64_t{1} << 28)) return false;
+    sticky = any_nonzero_hex(first_bytes(after, more));
+    return true;
+  }
+
   // The exponent of short_hex, its letter at `p`: a sign and one to seven
-  // digits, added to `exponent`. Mostly one to three digits, byte by byte;
-  // longer runs as a word.
+  // digits, added to `exponent` with a magnitude of at most 990. Mostly one
+  // or two digits, byte by byte; longer runs as a word.
   [[gnu::always_inline]] static bool hex_exponent(const char*& p, int64_t& exponent) {
     const char* q = p + 1;
     bool negative = *q == '-';
@@ -396,7 +403,9 @@ class padded_source {
         uint64_t word = load_digit_word(q);
         n = leading_digits(word);
         if (n == 8) return false;
-        written = static_cast<int64_t>(digits_value(word, n));
+        // Past 990 either way every float is infinity or zero: that keeps
+        // short_hex's binary exponent within round_binary_inline's range.
+        written = std::min<int64_t>(static_cast<int64_t>(digits_value(word, n)), 990);
       }
     }
     exponent += negative ? -written : written;
@@ -432,7 +441,7 @@ class padded_source {
     pos_ = start;  // where the long scan starts
     return read_long_float(value);
   }
-  if (read_short_hex(start, value)) return true;
+  if (in.hex_prefix() && read_short_hex(start, value)) return true;
   if (scan_float(in, t) != grammar_end::number) return false;
   if (t.kind != float_form::decimal ||
       !convert_short_decimal(t.negative, t.significand, t.exponent, value))
@@ -441,8 +450,9 @@ class padded_source {
   return true;
 }
 
-// A hex token that padded_source::short_hex takes. Out of line: inline, it
-// would hold on to registers of the decimal route.
+// A hex token that padded_source::short_hex takes, once hex_prefix() has
+// found its start. Out of line: inline, it would hold on to registers of
+// the decimal route, and the prefix alone keeps other tokens from a call.
 [[gnu::noinline]] inline bool number_reader::read_short_hex(const char* start, float& value) {
   padded_source in(start);
   plain_float_token t;
