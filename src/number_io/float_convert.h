@@ -162,17 +162,16 @@ float_rounding round_decimal_fully(uint64_t w, int q);
 // otherwise, for m > 0.
 uint32_t round_binary(uint64_t m, int64_t e, bool sticky);
 
-// round_binary(m, e, false) as a float, for m below 2^63 and e from -1022
-// to 1023, with its common case inline: a normal float. Converting m to
-// float rounds it to 24 bits, to nearest with ties to even, which is
-// round_binary's rounding of a normal result. Scaling that by 2^e, a normal
-// double, is exact in double or overflows it, and converting the result
-// back is exact for a normal float and gives infinity past the largest
-// one, as round_binary does. Below 2^-126 floats have fewer bits (and strtof's
-// quirk applies), so those and zero go to round_binary. A value just under
-// 2^-126 that rounds up to it at 24 bits has its first 24 bits set and
-// rounds up to it as a subnormal too. This runs for every hex value read;
-// benchmark it.
+// round_binary(m, e, false) as a float, for m below 2^63 and e from -1022 to
+// 1023, with its common case inline: a normal float. Converting m to float
+// rounds it to 24 bits, to nearest with ties to even, which is round_binary's
+// rounding of a normal result. Scaling that by 2^e, a normal double, is exact
+// in double or overflows it, and converting the result back is exact for a
+// normal float and gives infinity past the largest one, as round_binary does.
+// Below 2^-126 floats have fewer bits (and strtof's quirk applies), so those
+// and zero go to round_binary. A value just under 2^-126 that rounds up to it
+// at 24 bits has its first 24 bits set and rounds up to it as a subnormal
+// too. This runs for every hex value read; benchmark it.
 [[gnu::always_inline]] inline float round_binary_inline(uint64_t m, int64_t e) {
   float rounded = static_cast<float>(static_cast<int64_t>(m));
   double scale = std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52);

@@ -240,21 +240,20 @@ class padded_source {
   }
 
   // The common hex token whole, before the grammar, after hex_prefix(): an
-  // optional sign, "0x" or "0X", then one hex digit, a point and up to 15 hex digits, or one to
-  // seven hex digits and no point; then an optional "p" or "P" with an
-  // optional sign and one to seven digits. Whatever byte follows, the
-  // grammar ends the token there too: it takes nothing after the
+  // optional sign, "0x" or "0X", then one hex digit, a point and up to 15 hex
+  // digits, or one to seven hex digits and no point; then an optional "p" or
+  // "P" with an optional sign and one to seven digits. Whatever byte follows,
+  // the grammar ends the token there too: it takes nothing after the
   // exponent's digits, and after a mantissa with its point, or one not
   // followed by a point, only a "p". Anything else consumes nothing and is
   // for the grammar. `t` gets the sign and a significand below 2^63 and
   // exponent that round as the token does: the first eight digits, zeros
   // standing for those missing, times two, and one unit more if any digit
-  // after them is nonzero, which needs their value to be at least 2^24
-  // (here: a first digit other than zero).
-  // Then that and the token lie strictly between the same two multiples of
-  // the eighth digit's place, and every float and every point halfway
-  // between two lies on such a multiple at that size. This runs for every
-  // hex value; benchmark it.
+  // after them is nonzero, which needs their value to be at least 2^24 (here:
+  // a first digit other than zero). Then that and the token lie strictly
+  // between the same two multiples of the eighth digit's place, and every
+  // float and every point halfway between two lies on such a multiple at that
+  // size. This runs for every hex value; benchmark it.
   [[gnu::always_inline]] bool short_hex(plain_float_token& t) {
     const char* p = p_;
     bool negative = *p == '-';
