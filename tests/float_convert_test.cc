@@ -284,6 +284,33 @@ TEST(float_convert, midpoints_and_their_neighbours_read_as_strtof_reads_them) {
   EXPECT_GT(exact_path_conversions() - before, 0u);
 }
 
+// Midpoints cut to 1 to 19 significant digits, and each cut moved one unit
+// up or down in its last digit: values close to a midpoint that the double
+// route takes or hands on, over exponents from -38 to +38, past the ends of
+// its range of powers, and at the ends of the float range.
+TEST(float_convert, midpoints_cut_short_read_as_strtof_reads_them) {
+  std::mt19937_64 rng(0x5'40b7'c075ULL);
+  for (int i = 0; i < 6'000 && !HasFailure(); ++i) {
+    float f;
+    do {
+      uint32_t bits = static_cast<uint32_t>(rng());
+      if (i % 5 == 0) bits |= 0x7f000000;  // near the largest float
+      if (i % 5 == 1) bits &= 0x80ffffff;  // subnormal or near the least normal
+      f = std::bit_cast<float>(bits);
+    } while (!std::isfinite(f));
+    std::string exact = exact_text(midpoint_above(std::fabs(f)));
+    size_t e = exact.find('e');
+    // 2 bytes are the first digit and the point; 20 hold 19 digits.
+    for (size_t cut = 1; cut <= std::min<size_t>(20, e) && !HasFailure(); ++cut) {
+      if (cut == 2) continue;  // a point with no digit after it is what cut 1 reads
+      std::string text = exact.substr(0, cut) + exact.substr(e);
+      expect_as_strtof(text);
+      expect_as_strtof(last_digit_moved(text, 1));
+      expect_as_strtof(last_digit_moved(text, -1));
+    }
+  }
+}
+
 // Midpoints cut after every digit count from 20 on, and each cut moved one
 // unit up or down in its last digit: tails of every length, so that the
 // exact comparison takes the tail in groups of sixteen ending anywhere and

@@ -54,39 +54,42 @@ struct float_token {
   char tail[max_tail_digits + 8];
 };
 
-// The doubles nearest to 10^-22 through 10^22, exact from 10^0 on.
+// Exponents the double route takes: a value it takes is zero or at least
+// 10^-37, a normal float, and a double's range is far wider.
+constexpr int short_decimal_min_exponent = -37;
+constexpr int short_decimal_max_exponent = 38;
+
+// The doubles nearest to 10^-37 through 10^38, exact from 10^0 to 10^22.
 inline constexpr double nearest_pow10[] = {
-    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
-    1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
-    1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
-    1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
+    1e-37, 1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28,
+    1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18,
+    1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
+    1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2,
+    1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
+    1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+    1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32,
+    1e33, 1e34, 1e35, 1e36, 1e37, 1e38};
 
 // Sets `out` to the float nearest to (-1)^negative * mantissa * 10^exponent
 // when a cheap route gives it exactly; returns false when it cannot tell.
 //
-// An integer below 2^53 times the nearest double to 10^exponent, rounded to
-// double, is within two units in the last place of the exact value: half a
-// unit from the factor, half from the product, each unit counted in the
-// product's binade at most twice. Rounding that double to float is the same
-// as rounding the exact value unless a point halfway between two floats lies
-// within those two units. Those few go to the general route. One multiply,
-// not a divide, and inline: this is on the path of every value read.
+// The mantissa converted to double, the nearest double to 10^exponent and
+// their rounded product each err by at most 2^-53 of their value (the first
+// not at all below 2^53), so the product is within three units in its last
+// place of the exact value, and surely within four. Rounding it to float
+// gives what rounding the exact value gives unless a point halfway between
+// two floats lies within those four units; those few go to the general
+// route. The float is normal (see short_decimal_min_exponent), so its round
+// bit is 29 bits above the double's last one. One multiply, not a divide,
+// and inline: this is on the path of every value read, up to 19 digits.
 [[gnu::always_inline]] inline bool convert_short_decimal(bool negative, uint64_t mantissa,
                                                          int64_t exponent, float& out) {
-  if (mantissa >= (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
-  // Below 2^53, the mantissa converts as a signed integer, in one
-  // instruction where an unsigned one takes several.
-  auto m = static_cast<int64_t>(mantissa);
-  if (exponent == 0) {  // an integer: rounded once to float
-    float f = static_cast<float>(m);
-    out = negative ? -f : f;
-    return true;
-  }
-  double r = static_cast<double>(m) * nearest_pow10[exponent + 22];
+  if (exponent < short_decimal_min_exponent || exponent > short_decimal_max_exponent) return false;
+  double r = static_cast<double>(mantissa) * nearest_pow10[exponent - short_decimal_min_exponent];
   // Doubles have 29 more fraction bits than floats; a halfway double has
   // exactly the top one of those set.
   uint64_t low = std::bit_cast<uint64_t>(r) & ((uint64_t{1} << 29) - 1);
-  if (low - ((uint64_t{1} << 28) - 2) <= 4) return false;
+  if (low - ((uint64_t{1} << 28) - 4) <= 8) return false;
   float f = static_cast<float>(r);
   out = negative ? -f : f;
   return true;
