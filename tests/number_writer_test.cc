@@ -213,6 +213,17 @@ TEST(format_fixed6, writes_whole_numbers_and_millionths_as_printf_writes_them) {
   }
 }
 
+TEST(millions_below_2_32, divides_every_32_bit_number_by_a_million) {
+  // The quotient never falls as r grows, so it is right for every r once it
+  // is right on both sides of each multiple of 10^6 and at the top.
+  for (uint64_t k = 1; k * 1'000'000 < uint64_t{1} << 32 && failures() < 20; ++k)
+    for (uint64_t r : {k * 1'000'000 - 1, k * 1'000'000}) {
+      auto n = static_cast<uint32_t>(r);
+      EXPECT_EQ(millions_below_2_32(n), n / 1'000'000) << n;
+    }
+  EXPECT_EQ(millions_below_2_32(UINT32_MAX), UINT32_MAX / 1'000'000);
+}
+
 TEST(format_int, writes_as_printf_writes_it) {
   for (int32_t v : {0, 1, -1, 9, 10, -10, 99, 100, 999999999, 1000000000, -1000000000,
                     INT32_MAX, INT32_MIN, INT32_MIN + 1, INT32_MAX - 1})

@@ -56,7 +56,8 @@ void prepare_rows(const value_row* first, const value_row* last, int32_t samples
                                           feature_tables& tables) {
   const int32_t samples = tables.SIZE;
   value_row* const first = tables.values;
-  value_row* const last = first + std::max(tables.nfeatures, 0);
+  const int32_t features = std::max(tables.nfeatures, 0);
+  value_row* const last = first + features;
   char* const limit = echo.limit(max_echo_item_length);
   prepare_rows(first, last, samples);
   for (int32_t i = 1; i <= samples; ++i) {
@@ -68,12 +69,13 @@ void prepare_rows(const value_row* first, const value_row* last, int32_t samples
       *out = ' ';
       return out + 1;
     });
-    for (value_row* row = first; row != last; ++row) {
-      float& value = (*row)[i];
-      if (scan_result r = in.read_float(value); r != scan_result::ok) {
+    for (int32_t j = 0; j < features; ++j) {
+      float& slot = tables.values[j][i];
+      if (scan_result r = in.read_float(slot); r != scan_result::ok) {
         echo.commit(p);
-        return describe_failure(in, r, value_name(static_cast<int32_t>(row - first), i));
+        return describe_failure(in, r, value_name(j, i));
       }
+      const float value = slot;
       p = echo.put_at<max_echo_item_length>(
           p, limit, [value](char* out) { return format_echo_item(value, out); });
     }

@@ -121,13 +121,10 @@ inline char* write_millionths_below_one(uint64_t r, char* out) {
   return out + 8;
 }
 
-// Writes `r` >= 10^6 millionths with six decimals, and one scratch byte
-// after them. Whole numbers, which many inputs are, write ".000000" with
-// one store.
-inline char* write_millionths_from_one(uint64_t r, char* out) {
-  uint64_t whole = millions(r);
-  auto fraction = static_cast<uint32_t>(r - whole * 1'000'000);
-  out = write_unsigned(whole, out);
+// Writes "." and the six decimals of `fraction` < 10^6, and one scratch
+// byte after them. Whole numbers, which many inputs are, write ".000000"
+// with one store.
+inline char* write_point_decimals(uint32_t fraction, char* out) {
   if (fraction == 0) {
     std::memcpy(out, ".000000", 8);  // and a scratch NUL
     return out + 7;
@@ -136,6 +133,35 @@ inline char* write_millionths_from_one(uint64_t r, char* out) {
   write_triple(fraction / 1000, out + 1);
   write_triple(fraction % 1000, out + 4);
   return out + 7;
+}
+
+// Writes `r` >= 10^6 millionths with six decimals, and one scratch byte
+// after them.
+inline char* write_millionths_from_one(uint64_t r, char* out) {
+  uint64_t whole = millions(r);
+  auto fraction = static_cast<uint32_t>(r - whole * 1'000'000);
+  return write_point_decimals(fraction, write_unsigned(whole, out));
+}
+
+// Writes `n` < 10^4 without leading zeros, and scratch bytes after it.
+inline char* write_below_ten_thousand(uint32_t n, char* out) {
+  if (n < 1000) return write_leading_triple(n, out);
+  uint32_t high = n / 1000;
+  *out = static_cast<char>('0' + high);
+  write_triple(n - high * 1000, out + 1);
+  return out + 4;
+}
+
+// millions() for `r` < 2^32, by a multiply whose factor fits an immediate:
+// 2^50 / 10^6 rounded up. Checked for every such r.
+inline uint32_t millions_below_2_32(uint32_t r) {
+  return static_cast<uint32_t>((uint64_t{r} * 1'125'899'907u) >> 50);
+}
+
+// write_millionths_from_one for `r` < 2^32, whose whole part is below 10^4.
+inline char* write_millionths_below_2_32(uint32_t r, char* out) {
+  uint32_t whole = millions_below_2_32(r);
+  return write_point_decimals(r - whole * 1'000'000, write_below_ten_thousand(whole, out));
 }
 
 // Writes `r` / 10^6 with six decimals, and one scratch byte after them.
@@ -175,7 +201,7 @@ inline double nearest_integer(double y) { return (y + 0x1p52) - 0x1p52; }
     std::memcpy(p, "1.000000", 8);
     return p + 8;
   }
-  if (r < uint64_t{1} << 32) return write_millionths_from_one(r, p);
+  if (r < uint64_t{1} << 32) return write_millionths_below_2_32(static_cast<uint32_t>(r), p);
   return format_fixed6_slowly(value, out);
 }
 
