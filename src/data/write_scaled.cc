@@ -77,6 +77,34 @@ template <size_t length>
   return p;
 }
 
+// Most bytes an item takes by try_format_fixed6, scratch included.
+constexpr size_t max_quick_item_length = prefix_length(max_features - 1) + max_quick_fixed6_length;
+static_assert(max_quick_item_length >= 8);
+
+// write_items when the block has room for every item of [first, last) by
+// try_format_fixed6: no check of the room per item. A value that needs the
+// exact route goes through put_at(), which checks the room, and the items
+// after it too.
+template <size_t length>
+[[gnu::always_inline]] inline char* write_quick_items(output_stream& out, char* p, char* limit,
+                                                     const feature_item* first,
+                                                     const feature_item* last,
+                                                     const value_row* row, int32_t i) {
+  for (const feature_item* f = first; f != last; ++f, ++row) {
+    double scaled = scale_on(f->line, (*row)[i]);
+    std::memcpy(p, &f->prefix, sizeof f->prefix);
+    char* end = try_format_fixed6(scaled, p + length);
+    if (end == nullptr) return write_items<length>(out, p, limit, f, last, row, i);
+    p = end;
+  }
+  return p;
+}
+
+// The room a line's items of `count` features need by try_format_fixed6.
+constexpr size_t quick_room(int32_t count) {
+  return static_cast<size_t>(count) * max_quick_item_length;
+}
+
 }  // namespace
 
 // This writes every value of the run; benchmark it. Kept out of run(): a
@@ -94,14 +122,24 @@ template <size_t length>
                 item_prefixes[static_cast<size_t>(j)]};
   const feature_item* const middle = items.data() + short_prefixes;
   const feature_item* const end = items.data() + features;
+  // A line whose items all fit by the usual route, as most do, checks the
+  // room once for each run of prefix lengths.
+  char* const short_limit = out.limit(max_int_length + quick_room(features));
+  char* const long_limit = out.limit(quick_room(features - short_prefixes));
   for (int32_t i = 1; i <= samples; ++i) {
     char* const limit = out.limit(max_item_length);
     const int32_t label = tables.labels[i];
     char* p = out.put_at<max_int_length>(out.cursor(), limit,
                                          [label](char* q) { return format_int(label, q); });
-    p = write_items<prefix_length(0)>(out, p, limit, items.data(), middle, tables.values, i);
-    p = write_items<prefix_length(10)>(out, p, limit, middle, end,
-                                       tables.values + short_prefixes, i);
+    const value_row* const long_rows = tables.values + short_prefixes;
+    if (p < short_limit)
+      p = write_quick_items<prefix_length(0)>(out, p, limit, items.data(), middle, tables.values, i);
+    else
+      p = write_items<prefix_length(0)>(out, p, limit, items.data(), middle, tables.values, i);
+    if (p < long_limit)
+      p = write_quick_items<prefix_length(10)>(out, p, limit, middle, end, long_rows, i);
+    else
+      p = write_items<prefix_length(10)>(out, p, limit, middle, end, long_rows, i);
     out.commit(p);
     out.write("  \n");
   }

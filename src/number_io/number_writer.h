@@ -39,6 +39,15 @@ inline char* format_fixed6(double value, char* out);
 // the max_float_fixed6_length bytes at `out` may be used.
 inline char* format_float_fixed6(float value, char* out);
 
+// format_fixed6 by its usual route alone: what it writes, at most
+// max_quick_fixed6_length bytes with scratch, or nullptr for a value that
+// needs the exact route, with scratch bytes written.
+inline char* try_format_fixed6(double value, char* out);
+
+// Bytes try_format_fixed6 may use: a sign, four integer digits, a point,
+// six decimals and a scratch byte.
+constexpr size_t max_quick_fixed6_length = 13;
+
 // format_fixed6 by the exact route alone, for any value.
 char* format_fixed6_slowly(double value, char* out);
 
@@ -189,10 +198,10 @@ inline double nearest_integer(double y) { return (y + 0x1p52) - 0x1p52; }
 // exact and n converts to an integer; from 2^32 on, n goes to the exact
 // route too. The cap keeps NaN, which then fails the margin, and takes the
 // infinities to 2^33.
-[[gnu::always_inline]] inline char* format_fixed6(double value, char* out) {
+[[gnu::always_inline]] inline char* try_format_fixed6(double value, char* out) {
   double y = std::min(std::fabs(value) * 1e6, 0x1p33);
   double n = nearest_integer(y);
-  if (!(std::fabs(y - n) < 0.5 - 0x1p-19)) return format_fixed6_slowly(value, out);
+  if (!(std::fabs(y - n) < 0.5 - 0x1p-19)) return nullptr;
   auto r = static_cast<uint64_t>(static_cast<int64_t>(n));
   char* p = out + std::signbit(value);
   *out = '-';
@@ -202,7 +211,12 @@ inline double nearest_integer(double y) { return (y + 0x1p52) - 0x1p52; }
     return p + 8;
   }
   if (r < uint64_t{1} << 32) return write_millionths_below_2_32(static_cast<uint32_t>(r), p);
-  return format_fixed6_slowly(value, out);
+  return nullptr;
+}
+
+[[gnu::always_inline]] inline char* format_fixed6(double value, char* out) {
+  char* end = try_format_fixed6(value, out);
+  return end != nullptr ? end : format_fixed6_slowly(value, out);
 }
 
 // A float's 24-bit significand times 10^6 = 15625 * 2^6 needs at most 38
