@@ -361,3 +361,37 @@ TEST(write_scaled, writes_as_printf_at_every_block_size) {
   const size_t cases[] = {1, 7, 20, 64, 333, 1000, 4096, output_stream::buffer_size};
   for (size_t block : cases) EXPECT_EQ(written_scaled(*tables, block), want) << "block " << block;
 }
+
+TEST(read_samples, echoes_as_printf_at_every_block_size) {
+  // A line with room for all its values by the usual route checks it once;
+  // a value of 2^32 or more, an infinity or NaN hands the rest of the line
+  // to the checked loop, first or later in the line.
+  std::string text, want;
+  char item[400];
+  for (int32_t i = 1; i <= 30; ++i) {
+    text += std::to_string(i * 7919 - 100000);
+    want += std::to_string(i * 7919 - 100000) + " ";
+    for (int32_t j = 0; j < 12; ++j) {
+      float v = (i + j) % 7 == 0 ? 3e38f : (i + 2 * j) % 11 == 0 ? -INFINITY : 0.37f * i - 1.1f * j;
+      if (j == 0 && i % 5 == 0) v = NAN;
+      std::snprintf(item, sizeof item, " %.9g", v);
+      text += item;
+      std::snprintf(item, sizeof item, "%f  ", v);
+      want += item;
+    }
+    text += "\n";
+    want += "\n";
+  }
+  const size_t cases[] = {1, 7, 20, 64, 333, 1000, 4096, output_stream::buffer_size};
+  for (size_t block : cases) {
+    auto tables = std::make_unique<feature_tables>();
+    tables->nfeatures = 12;
+    tables->SIZE = 30;
+    number_reader in(text);
+    memory_file file{"echo"};
+    output_stream echo(file.fd(), block, output_stream::flushing::by_block);
+    EXPECT_EQ(describe(read_samples(in, echo, *tables)), "") << "block " << block;
+    echo.flush();
+    EXPECT_EQ(file.content(), want) << "block " << block;
+  }
+}

@@ -1,6 +1,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -46,6 +47,41 @@ void prepare_rows(const value_row* first, const value_row* last, int32_t samples
 #endif
 }
 
+// format_echo_item by try_format_float_fixed6: nullptr, having written
+// nothing, for a value that needs the exact route.
+[[gnu::always_inline]] inline char* try_format_echo_item(float value, char* out) {
+  out = try_format_float_fixed6(value, out);
+  if (out == nullptr) return nullptr;
+  std::memcpy(out, "  ", 2);
+  return out + 2;
+}
+
+// Most bytes try_format_echo_item takes, scratch included.
+constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 2;
+
+// Reads and echoes the values of sample i from feature j on, checking the
+// room for every one, from the stream's cursor. Out of line: only lines
+// that reach the end of the echo's block, or hold a value of 2^32 or more,
+// come here.
+[[gnu::noinline]] read_error read_checked_values(number_reader& in, output_stream& echo,
+                                                 feature_tables& tables, int32_t i, int32_t j) {
+  const int32_t features = std::max(tables.nfeatures, 0);
+  char* const limit = echo.limit(max_echo_item_length);
+  char* p = echo.cursor();
+  for (; j < features; ++j) {
+    float& slot = tables.values[j][i];
+    if (scan_result r = in.read_float(slot); r != scan_result::ok) {
+      echo.commit(p);
+      return describe_failure(in, r, value_name(j, i));
+    }
+    const float value = slot;
+    p = echo.put_at<max_echo_item_length>(
+        p, limit, [value](char* out) { return format_echo_item(value, out); });
+  }
+  echo.commit(p);
+  return {};
+}
+
 }  // namespace
 
 // This reads and echoes every number of the run; benchmark it. Kept out of
@@ -59,6 +95,9 @@ void prepare_rows(const value_row* first, const value_row* last, int32_t samples
   const int32_t features = std::max(tables.nfeatures, 0);
   value_row* const last = first + features;
   char* const limit = echo.limit(max_echo_item_length);
+  // Room for a line's values by the usual route, after its label.
+  char* const quick_limit =
+      echo.limit(static_cast<size_t>(features) * max_quick_echo_item_length);
   prepare_rows(first, last, samples);
   for (int32_t i = 1; i <= samples; ++i) {
     if (scan_result r = in.read_int(tables.labels[i]); r != scan_result::ok)
@@ -69,17 +108,31 @@ void prepare_rows(const value_row* first, const value_row* last, int32_t samples
       *out = ' ';
       return out + 1;
     });
-    for (int32_t j = 0; j < features; ++j) {
-      float& slot = tables.values[j][i];
-      if (scan_result r = in.read_float(slot); r != scan_result::ok) {
-        echo.commit(p);
-        return describe_failure(in, r, value_name(j, i));
+    // With room for the whole line by the usual route, no value checks it.
+    int32_t j = 0;
+    const bool quick = p < quick_limit;
+    if (quick) {
+      for (; j < features; ++j) {
+        float& slot = tables.values[j][i];
+        if (scan_result r = in.read_float(slot); r != scan_result::ok) {
+          echo.commit(p);
+          return describe_failure(in, r, value_name(j, i));
+        }
+        char* end = try_format_echo_item(slot, p);
+        if (end == nullptr) break;
+        p = end;
       }
-      const float value = slot;
-      p = echo.put_at<max_echo_item_length>(
-          p, limit, [value](char* out) { return format_echo_item(value, out); });
     }
     echo.commit(p);
+    if (j < features) {  // from a value of feature j on, the checked loop
+      const float value = tables.values[j][i];
+      if (quick) {  // the usual route stopped at a value it read: echo it first
+        echo.put_float_fixed6(value);
+        echo.write("  ");
+        ++j;
+      }
+      if (read_error e = read_checked_values(in, echo, tables, i, j)) return e;
+    }
     echo.write("\n");
   }
   return {};

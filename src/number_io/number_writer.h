@@ -48,6 +48,15 @@ inline char* try_format_fixed6(double value, char* out);
 // six decimals and a scratch byte.
 constexpr size_t max_quick_fixed6_length = 13;
 
+// format_float_fixed6 by its usual route alone, for values below 2^32 in
+// magnitude: what it writes, at most max_quick_float_fixed6_length bytes
+// with scratch, or nullptr, having written nothing, for any other.
+inline char* try_format_float_fixed6(float value, char* out);
+
+// Bytes try_format_float_fixed6 may use: a sign, ten integer digits, a
+// point, six decimals and a scratch byte.
+constexpr size_t max_quick_float_fixed6_length = 19;
+
 // format_fixed6 by the exact route alone, for any value.
 char* format_fixed6_slowly(double value, char* out);
 
@@ -223,17 +232,21 @@ inline double nearest_integer(double y) { return (y + 0x1p52) - 0x1p52; }
 // bits, so y = |value| * 10^6 is exact in double, and rounding y to an
 // integer, ties to even, is exactly what "%f" does to the six decimals. No
 // margin is needed.
-[[gnu::always_inline]] inline char* format_float_fixed6(float value, char* out) {
+[[gnu::always_inline]] inline char* try_format_float_fixed6(float value, char* out) {
   double wide = value;
   double magnitude = std::fabs(wide);
-  if (!(magnitude < 0x1p32))  // so y < 2^52: also infinities and NaN
-    return format_fixed6_slowly(value, out);
+  if (!(magnitude < 0x1p32)) return nullptr;  // so y < 2^52: also infinities and NaN
   // An echoed value is seldom exactly one: no test of its own for it. The
   // sign comes from the double: one instruction fewer than from the float.
   char* p = out + std::signbit(wide);
   *out = '-';
   auto r = static_cast<uint64_t>(static_cast<int64_t>(nearest_integer(magnitude * 1e6)));
   return r < 1'000'000 ? write_millionths_below_one(r, p) : write_millionths_from_one(r, p);
+}
+
+[[gnu::always_inline]] inline char* format_float_fixed6(float value, char* out) {
+  char* end = try_format_float_fixed6(value, out);
+  return end != nullptr ? end : format_fixed6_slowly(value, out);
 }
 
 #endif  // DENSESCALE_NUMBER_IO_NUMBER_WRITER_H_
