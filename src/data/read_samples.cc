@@ -87,7 +87,9 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 2;
 // This reads and echoes every number of the run; benchmark it. Kept out of
 // run(): a function of its own gets the inliner's whole budget for its loop.
 // The echo's position in its buffer stays in a register for the whole line:
-// see output_stream::cursor(). It is handed back before every return.
+// see output_stream::cursor(). So does the reader's position in its input
+// through the usual route: see number_reader::cursor(). Each is handed back
+// before every other call on its stream and every return.
 [[gnu::noinline]] read_error read_samples(number_reader& in, output_stream& echo,
                                           feature_tables& tables) {
   const int32_t samples = tables.SIZE;
@@ -112,9 +114,11 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 2;
     int32_t j = 0;
     const bool quick = p < quick_limit;
     if (quick) {
+      const char* at = in.cursor();
+      const char* in_limit = in.limit();
       for (; j < features; ++j) {
         float& slot = tables.values[j][i];
-        if (scan_result r = in.read_float(slot); r != scan_result::ok) {
+        if (scan_result r = in.read_float_at(at, in_limit, slot); r != scan_result::ok) {
           echo.commit(p);
           return describe_failure(in, r, value_name(j, i));
         }
@@ -122,6 +126,7 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 2;
         if (end == nullptr) break;
         p = end;
       }
+      in.commit(at);
     }
     echo.commit(p);
     if (j < features) {  // from a value of feature j on, the checked loop

@@ -436,13 +436,11 @@ scan_result number_reader::read_int(int32_t& value) {
 
 // Mostly tokens of 20 to 40 digits, written close to a midpoint between
 // two floats. Out of line: the padded scan's registers stay its own.
-[[gnu::noinline]] bool number_reader::read_long_float(float& value) {
+[[gnu::noinline]] const char* number_reader::read_long_float(const char* start, float& value) {
   float_token t;
-  const char* p = scan_long_decimal(t, pos_, end_);
-  if (p == nullptr) return false;
-  value = convert_token(t);
-  pos_ = p;
-  return true;
+  const char* p = scan_long_decimal(t, start, end_);
+  if (p != nullptr) value = convert_token(t);
+  return p;
 }
 
 // The grammar's source over the reader itself: every byte through peek(),

@@ -58,8 +58,39 @@ class number_reader {
   // Reads a real as "%f" does. Inline: it runs for every value of a run.
   scan_result read_float(float& value);
 
+  // Reading a run of reals with the position in registers. read_float()
+  // keeps the position in the reader, so that every value loads it and the
+  // end of the buffer and stores it and the number's start back (a char
+  // store, as the echo's, may alias any of them). A loop that reads many
+  // values instead takes the cursor() and limit() once, reads at them, and
+  // hands the position back with commit() before any other call on the
+  // reader, taking both again after it:
+  //
+  //   const char* p = in.cursor();
+  //   const char* limit = in.limit();
+  //   for (...) if (in.read_float_at(p, limit, value) != scan_result::ok) ...
+  //   in.commit(p);
+  //
+  // Below the limit, more than padded_window bytes are buffered.
+  const char* cursor() const { return pos_; }
+  // Where the padded scan can no longer start; the buffer's start when it
+  // never can.
+  const char* limit() const {
+    return end_ - begin_ > padded_window ? end_ - padded_window : begin_;
+  }
+  // Takes back the cursor: everything before `p` is consumed.
+  void commit(const char* p) { pos_ = p; }
+  // Reads a real at the cursor `p` as read_float() does, moving `p` past
+  // it. Whatever the padded scan leaves goes through the reader itself,
+  // `p` committed first and `p` and `limit` taken again after; so a read
+  // that fails leaves line(), column() and token_text() as read_float()
+  // does, while one that succeeds leaves them as they were. Inline: it runs
+  // for every value of a run.
+  scan_result read_float_at(const char*& p, const char*& limit, float& value);
+
   // Line and column, counting bytes from 1, where the last number tried
-  // starts (or where the input ended, after end_of_file).
+  // starts (or where the input ended, after end_of_file); of reads at a
+  // cursor, only one that failed counts.
   int64_t line() const { return line_; }
   int64_t column() const { return token_offset() - line_start_ + 1; }
   // The bytes of the last number tried up to the next white space, at most
@@ -91,9 +122,9 @@ class number_reader {
   class bounded_source;
 
   bool read_short_int(int32_t& value);
-  bool read_padded_float(const char* start, float& value);
-  bool read_long_float(float& value);
-  bool read_short_hex(const char* start, float& value);
+  const char* read_padded_float(const char* start, float& value);
+  const char* read_long_float(const char* start, float& value);
+  const char* read_short_hex(const char* start, float& value);
   scan_result read_bounded_float(float& value);
   int peek();
   bool refill();
@@ -415,10 +446,12 @@ class padded_source {
   const char* p_;
 };
 
-// A number whose bytes are all buffered, scanned and converted without a
-// bound check per byte. Consumes nothing when it returns false.
-[[gnu::always_inline]] inline bool number_reader::read_padded_float(const char* start,
-                                                                   float& value) {
+// A number at `start` whose bytes are all buffered, scanned and converted
+// without a bound check per byte. Returns where it ends, or null for what
+// it leaves to the bounded scan. It touches none of the reader's state:
+// its callers keep the position where they like.
+[[gnu::always_inline]] inline const char* number_reader::read_padded_float(const char* start,
+                                                                          float& value) {
   padded_source in(start);
   plain_float_token t;
   padded_source::short_scan quick = in.short_decimal(t);
@@ -426,40 +459,35 @@ class padded_source {
     // At most seven digits: below 2^24, so the float holds it exactly.
     float f = static_cast<float>(static_cast<int32_t>(t.significand));
     value = t.negative ? -f : f;
-    pos_ = in.position();
-    return true;
+    return in.position();
   }
   if (quick == padded_source::short_scan::settled) {
     if (!convert_short_decimal(t.negative, t.significand, t.exponent, value))
       value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
-    pos_ = in.position();
-    return true;
+    return in.position();
   }
   // Near the end of the buffer the long scan leaves it to the bounded one.
-  if (quick == padded_source::short_scan::long_mantissa) {
-    pos_ = start;  // where the long scan starts
-    return read_long_float(value);
-  }
-  if (in.hex_prefix() && read_short_hex(start, value)) return true;
-  if (scan_float(in, t) != grammar_end::number) return false;
+  if (quick == padded_source::short_scan::long_mantissa) return read_long_float(start, value);
+  if (in.hex_prefix())
+    if (const char* end = read_short_hex(start, value)) return end;
+  if (scan_float(in, t) != grammar_end::number) return nullptr;
   if (t.kind != float_form::decimal ||
       !convert_short_decimal(t.negative, t.significand, t.exponent, value))
     value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
-  pos_ = in.position();
-  return true;
+  return in.position();
 }
 
 // A hex token that padded_source::short_hex takes, once hex_prefix() has
 // found its start. Out of line: inline, it would hold on to registers of
 // the decimal route, and the prefix alone keeps other tokens from a call.
-[[gnu::noinline]] inline bool number_reader::read_short_hex(const char* start, float& value) {
+[[gnu::noinline]] inline const char* number_reader::read_short_hex(const char* start,
+                                                                   float& value) {
   padded_source in(start);
   plain_float_token t;
-  if (!in.short_hex(t)) return false;
+  if (!in.short_hex(t)) return nullptr;
   float f = round_binary_inline(t.significand, t.exponent);
   value = t.negative ? -f : f;
-  pos_ = in.position();
-  return true;
+  return in.position();
 }
 
 [[gnu::always_inline]] inline scan_result number_reader::read_float(float& value) {
@@ -469,9 +497,35 @@ class padded_source {
     // it starts from pos_, which only a settled read moves.
     const char* start = pos_ + (*pos_ == ' ');
     token_ = start;
-    if (read_padded_float(start, value)) return scan_result::ok;
+    if (const char* end = read_padded_float(start, value)) {
+      pos_ = end;
+      return scan_result::ok;
+    }
   }
   return read_bounded_float(value);
+}
+
+// The padded scan stores no token_ here. Only refill(), token_text(),
+// column() and complete_token_text() read it; every refill comes after
+// skip_space(), which clears it, and read_bounded_float() sets it to the
+// start of the number it tries; a failure is only ever reported by that
+// scan. So a failed read sets it as read_float() would, and a stale one
+// still points into the buffered bytes, which only a refill replaces.
+[[gnu::always_inline]] inline scan_result number_reader::read_float_at(const char*& p,
+                                                                      const char*& limit,
+                                                                      float& value) {
+  if (p < limit) {
+    // The padded scan starts past one blank, as in read_float().
+    if (const char* end = read_padded_float(p + (*p == ' '), value)) {
+      p = end;
+      return scan_result::ok;
+    }
+  }
+  commit(p);
+  scan_result r = read_bounded_float(value);
+  p = cursor();
+  limit = this->limit();
+  return r;
 }
 
 #endif  // DENSESCALE_NUMBER_IO_NUMBER_READER_H_
