@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +209,90 @@ TEST(read_samples, reports_bad_files) {
     outcome o = run_samples(c.text, *tables);
     EXPECT_EQ(o.error, c.error) << c.text;
     EXPECT_EQ(o.echo, c.echo) << c.text;
+  }
+}
+
+// The samples `text` read through read() in chunks of `max_read` bytes.
+outcome run_samples_in_chunks(const std::string& text, size_t max_read,
+                              feature_tables& tables) {
+  memory_file file("samples");
+  if (!file.fill(text)) return {"cannot fill the file", ""};
+  number_reader in(file.fd(), max_read);
+  captured_output echo;
+  read_error e = read_samples(in, echo.stream(), tables);
+  return {describe(e), echo.text()};
+}
+
+// Samples of `features` values in lines long enough for the loop to read at
+// its own cursor, spelled in turn from `spellings`, where the value of
+// `feature` of sample `line` is `bad` (nullptr: where the input ends), and
+// what reading them gives: the error and strtof of every value before it.
+struct long_samples {
+  static constexpr int32_t features = 40, samples = 4;
+  std::string text, error;
+  std::vector<float> values;
+
+  long_samples(int32_t line, int32_t feature, const char* bad) {
+    const char* spellings[] = {"0.5",     "-12.25", "3e-2", "0x1.8p3", "inf", "1234567.0",
+                               "-7",      "\t 2.5", "1e+",  "9.75e-1", "0X1P-3",
+                               "0.100000000000000005551115123125782702118"};
+    for (int32_t i = 1, k = 0; i <= samples && error.empty(); ++i) {
+      text += std::to_string(i);
+      for (int32_t j = 0; j < features && error.empty(); ++j, ++k) {
+        if (i == line && j == feature) {
+          fail(i, j, bad);
+        } else {
+          text += std::string(" ") + spellings[k % std::size(spellings)];
+          values.push_back(std::strtof(spellings[k % std::size(spellings)], nullptr));
+        }
+      }
+      if (error.empty()) text += '\n';
+    }
+  }
+
+  void fail(int32_t i, int32_t j, const char* bad) {
+    if (bad != nullptr) text += ' ';
+    size_t line_start = text.rfind('\n') + 1;  // npos + 1 is 0
+    error = std::to_string(i) + ":" + std::to_string(text.size() - line_start + 1) +
+            ": expected the value of feature " + std::to_string(j) + " of sample " +
+            std::to_string(i) + ", found " +
+            (bad != nullptr ? "\"" + std::string(bad) + "\"" : "end of file");
+    if (bad != nullptr) text += bad;
+  }
+};
+
+// Those samples read from memory and in chunks of sizes around the padded
+// scan's window: every refill moves the buffer under the cursor, and a
+// failure late in a line, after reads at the cursor, names its line, column
+// and token as from memory. The last chunk of a large size is short, so
+// that the buffer then ends well before where it ended: a cursor that kept
+// its old limit would read past the input's end.
+TEST(read_samples, reads_long_lines_in_chunks_as_from_memory) {
+  struct {
+    int32_t line, feature;
+    const char* bad;
+  } cases[] = {{0, 0, ""},     {3, 37, "abc"},    {2, 1, "+e5"}, {4, 39, "--1"},
+               {1, 0, "x"},    {4, 25, nullptr},  {3, 1, nullptr}};
+  for (auto& c : cases) {
+    long_samples want(c.line, c.feature, c.bad);
+    for (size_t max_read : {0, 1, 5, 63, 64, 65, 127, 700, 1000, 4096}) {
+      auto tables = tables_for(long_samples::features, long_samples::samples);
+      // 0: from memory.
+      outcome o = max_read == 0 ? run_samples(want.text, *tables)
+                                : run_samples_in_chunks(want.text, max_read, *tables);
+      std::string where = "feature " + std::to_string(c.feature) + " of sample " +
+                          std::to_string(c.line) + " " + (c.bad ? c.bad : "cut") +
+                          ", in chunks of " + std::to_string(max_read);
+      EXPECT_EQ(o.error, want.error) << where;
+      for (size_t n = 0; n < want.values.size(); ++n) {
+        float got = tables->values[n % long_samples::features][n / long_samples::features + 1];
+        EXPECT_EQ(std::memcmp(&got, &want.values[n], sizeof got), 0)
+            << where << ": value " << n << " " << std::hexfloat << got << " not "
+            << want.values[n];
+      }
+      auto memory_tables = tables_for(long_samples::features, long_samples::samples);
+      EXPECT_EQ(o.echo, run_samples(want.text, *memory_tables).echo) << where;
+    }
   }
 }
 
