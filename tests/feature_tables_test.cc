@@ -265,8 +265,8 @@ struct long_samples {
 // scan's window: every refill moves the buffer under the cursor, and a
 // failure late in a line, after reads at the cursor, names its line, column
 // and token as from memory. The last chunk of a large size is short, so
-// that the buffer then ends well before where it ended: a cursor that kept
-// its old limit would read past the input's end.
+// that the buffer then ends well before where it ended: a padded scan
+// limit kept from before the refill would read past the input's end.
 TEST(read_samples, reads_long_lines_in_chunks_as_from_memory) {
   struct {
     int32_t line, feature;

@@ -115,12 +115,11 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 2;
     const bool quick = p < quick_limit;
     if (quick) {
       const char* at = in.cursor();
-      const char* in_limit = in.limit();
       for (; j < features; ++j) {
         // Read into a local, not the table: the table is stored once, and
         // the echo formats the value in hand rather than loading it back.
         float value;
-        if (scan_result r = in.read_float_at(at, in_limit, value); r != scan_result::ok) {
+        if (scan_result r = in.read_float_at(at, value); r != scan_result::ok) {
           echo.commit(p);
           return describe_failure(in, r, value_name(j, i));
         }

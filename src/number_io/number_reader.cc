@@ -274,10 +274,20 @@ number_reader::number_reader(int fd, size_t max_read)
       max_read_(std::clamp<size_t>(max_read, 1, buffer_size)),
       begin_(storage_),
       pos_(storage_),
-      end_(storage_) {}
+      end_(storage_),
+      padded_limit_(storage_) {}
 
 number_reader::number_reader(std::string_view text)
-    : begin_(text.data()), pos_(text.data()), end_(text.data() + text.size()) {}
+    : begin_(text.data()), pos_(text.data()) {
+  set_end(text.data() + text.size());
+}
+
+// Sets the end of the buffered bytes, begin_ already set, and the limit
+// of the padded scan with it.
+void number_reader::set_end(const char* end) {
+  end_ = end;
+  padded_limit_ = end - begin_ > padded_window ? end - padded_window : begin_;
+}
 
 std::string_view number_reader::token_text() const {
   if (token_ == nullptr) return {token_head_, token_head_size_};
@@ -342,7 +352,8 @@ bool number_reader::refill() {
     token_ = nullptr;
   }
   begin_ = storage_;
-  pos_ = end_ = storage_ + kept;
+  pos_ = storage_ + kept;
+  set_end(pos_);
   size_t room = std::min(max_read_, buffer_size - kept);
   ssize_t n;
   do {
@@ -356,7 +367,7 @@ bool number_reader::refill() {
     at_eof_ = true;
     return false;
   }
-  end_ += n;
+  set_end(end_ + n);
   return true;
 }
 

@@ -62,31 +62,23 @@ class number_reader {
   // keeps the position in the reader, so that every value loads it and the
   // end of the buffer and stores it and the number's start back (a char
   // store, as the echo's, may alias any of them). A loop that reads many
-  // values instead takes the cursor() and limit() once, reads at them, and
-  // hands the position back with commit() before any other call on the
-  // reader, taking both again after it:
+  // values instead takes the cursor() once, reads at it, and hands the
+  // position back with commit() before any other call on the reader, taking
+  // it again after:
   //
   //   const char* p = in.cursor();
-  //   const char* limit = in.limit();
-  //   for (...) if (in.read_float_at(p, limit, value) != scan_result::ok) ...
+  //   for (...) if (in.read_float_at(p, value) != scan_result::ok) ...
   //   in.commit(p);
-  //
-  // Below the limit, more than padded_window bytes are buffered.
   const char* cursor() const { return pos_; }
-  // Where the padded scan can no longer start; the buffer's start when it
-  // never can.
-  const char* limit() const {
-    return end_ - begin_ > padded_window ? end_ - padded_window : begin_;
-  }
   // Takes back the cursor: everything before `p` is consumed.
   void commit(const char* p) { pos_ = p; }
   // Reads a real at the cursor `p` as read_float() does, moving `p` past
   // it. Whatever the padded scan leaves goes through the reader itself,
-  // `p` committed first and `p` and `limit` taken again after; so a read
-  // that fails leaves line(), column() and token_text() as read_float()
-  // does, while one that succeeds leaves them as they were. Inline: it runs
-  // for every value of a run.
-  scan_result read_float_at(const char*& p, const char*& limit, float& value);
+  // `p` committed first and taken again after; so a read that fails leaves
+  // line(), column() and token_text() as read_float() does, while one that
+  // succeeds leaves them as they were. Inline: it runs for every value of a
+  // run.
+  scan_result read_float_at(const char*& p, float& value);
 
   // Line and column, counting bytes from 1, where the last number tried
   // starts (or where the input ended, after end_of_file); of reads at a
@@ -128,6 +120,7 @@ class number_reader {
   scan_result read_bounded_float(float& value);
   int peek();
   bool refill();
+  void set_end(const char* end);
   bool wait_for_input(std::chrono::steady_clock::time_point deadline) const;
   void skip_space();
   void begin_token();
@@ -138,6 +131,11 @@ class number_reader {
   const char* begin_ = nullptr;  // start of the buffered bytes
   const char* pos_ = nullptr;    // next byte to consume
   const char* end_ = nullptr;    // end of the buffered bytes
+  // Where the padded scan can no longer start: below it, more than
+  // padded_window bytes are buffered. The buffer's start when it never can.
+  // Kept with end_ by set_end(), so that a read compares with it alone: a
+  // loop reading at a cursor then needs no register for it.
+  const char* padded_limit_ = nullptr;
   int64_t base_ = 0;             // offset in the input of begin_
   bool at_eof_ = false;
   int errno_ = 0;
@@ -491,7 +489,7 @@ class padded_source {
 }
 
 [[gnu::always_inline]] inline scan_result number_reader::read_float(float& value) {
-  if (end_ - pos_ > padded_window) {
+  if (pos_ < padded_limit_) {
     // Values are mostly apart by one blank. Any other white space here is no
     // number to the padded scan, and the bounded one skips it, the blank too:
     // it starts from pos_, which only a settled read moves.
@@ -512,9 +510,8 @@ class padded_source {
 // scan. So a failed read sets it as read_float() would, and a stale one
 // still points into the buffered bytes, which only a refill replaces.
 [[gnu::always_inline]] inline scan_result number_reader::read_float_at(const char*& p,
-                                                                      const char*& limit,
                                                                       float& value) {
-  if (p < limit) {
+  if (p < padded_limit_) {
     // The padded scan starts past one blank, as in read_float().
     if (const char* end = read_padded_float(p + (*p == ' '), value)) {
       p = end;
@@ -524,7 +521,6 @@ class padded_source {
   commit(p);
   scan_result r = read_bounded_float(value);
   p = cursor();
-  limit = this->limit();
   return r;
 }
 
