@@ -227,13 +227,15 @@ outcome run_samples_in_chunks(const std::string& text, size_t max_read,
 // its own cursor, spelled in turn from `spellings`, where the value of
 // `feature` of sample `line` is `bad` (nullptr: where the input ends), and
 // what reading them gives: the error and strtof of every value before it.
+// The echo writes all of them by its usual route, whose loop reads at the
+// cursor: a value for the exact route would hand the rest of its line on.
 struct long_samples {
   static constexpr int32_t features = 40, samples = 4;
   std::string text, error;
   std::vector<float> values;
 
   long_samples(int32_t line, int32_t feature, const char* bad) {
-    const char* spellings[] = {"0.5",     "-12.25", "3e-2", "0x1.8p3", "inf", "1234567.0",
+    const char* spellings[] = {"0.5",     "-12.25", "3e-2", "0x1.8p3", "+8",  "1234567.0",
                                "-7",      "\t 2.5", "1e+",  "9.75e-1", "0X1P-3",
                                "0.100000000000000005551115123125782702118"};
     for (int32_t i = 1, k = 0; i <= samples && error.empty(); ++i) {
