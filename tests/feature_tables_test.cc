@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -233,13 +234,17 @@ struct long_samples {
   static constexpr int32_t features = 40, samples = 4;
   std::string text, error;
   std::vector<float> values;
+  std::vector<int32_t> labels;
 
   long_samples(int32_t line, int32_t feature, const char* bad) {
     const char* spellings[] = {"0.5",     "-12.25", "3e-2", "0x1.8p3", "+8",  "1234567.0",
                                "-7",      "\t 2.5", "1e+",  "9.75e-1", "0X1P-3",
                                "0.100000000000000005551115123125782702118"};
     for (int32_t i = 1, k = 0; i <= samples && error.empty(); ++i) {
-      text += std::to_string(i);
+      // Labels of the short route and past it.
+      const char* label = std::array{"7", "-42", "+1234567", "123456789"}[i - 1];
+      text += label;
+      labels.push_back(static_cast<int32_t>(std::strtol(label, nullptr, 10)));
       for (int32_t j = 0; j < features && error.empty(); ++j, ++k) {
         if (i == line && j == feature) {
           fail(i, j, bad);
@@ -294,6 +299,8 @@ TEST(read_samples, reads_long_lines_in_chunks_as_from_memory) {
       }
       auto memory_tables = tables_for(long_samples::features, long_samples::samples);
       EXPECT_EQ(o.echo, run_samples(want.text, *memory_tables).echo) << where;
+      for (size_t n = 0; n < want.labels.size(); ++n)
+        EXPECT_EQ(tables->labels[n + 1], want.labels[n]) << where << ": label " << n;
     }
   }
 }

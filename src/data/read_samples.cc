@@ -87,8 +87,8 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 2;
 // This reads and echoes every number of the run; benchmark it. Kept out of
 // run(): a function of its own gets the inliner's whole budget for its loop.
 // The echo's position in its buffer stays in a register for the whole line:
-// see output_stream::cursor(). So does the reader's position in its input
-// through the usual route: see number_reader::cursor(). Each is handed back
+// see output_stream::cursor(). So does the reader's position in its input,
+// but for the checked loop: see number_reader::cursor(). Each is handed back
 // before every other call on its stream and every return.
 [[gnu::noinline]] read_error read_samples(number_reader& in, output_stream& echo,
                                           feature_tables& tables) {
@@ -101,10 +101,13 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 2;
   char* const quick_limit =
       echo.limit(static_cast<size_t>(features) * max_quick_echo_item_length);
   prepare_rows(first, last, samples);
+  const char* at = in.cursor();
   for (int32_t i = 1; i <= samples; ++i) {
-    if (scan_result r = in.read_int(tables.labels[i]); r != scan_result::ok)
+    // A failed read at the cursor has handed it back already.
+    int32_t label;
+    if (scan_result r = in.read_int_at(at, label); r != scan_result::ok)
       return describe_failure(in, r, "the label of sample " + std::to_string(i));
-    const int32_t label = tables.labels[i];
+    tables.labels[i] = label;
     char* p = echo.put_at<max_int_length + 1>(echo.cursor(), limit, [label](char* out) {
       out = format_int(label, out);
       *out = ' ';
@@ -114,7 +117,6 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 2;
     int32_t j = 0;
     const bool quick = p < quick_limit;
     if (quick) {
-      const char* at = in.cursor();
       for (; j < features; ++j) {
         // Read into a local, not the table: the table is stored once, and
         // the echo formats the value in hand rather than loading it back.
@@ -128,10 +130,10 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 2;
         if (end == nullptr) break;
         p = end;
       }
-      in.commit(at);
     }
     echo.commit(p);
     if (j < features) {  // from a value of feature j on, the checked loop
+      in.commit(at);
       const float value = tables.values[j][i];
       if (quick) {  // the usual route stopped at a value it read: echo it first
         echo.put_float_fixed6(value);
@@ -139,8 +141,10 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 2;
         ++j;
       }
       if (read_error e = read_checked_values(in, echo, tables, i, j)) return e;
+      at = in.cursor();
     }
     echo.write("\n");
   }
+  in.commit(at);
   return {};
 }

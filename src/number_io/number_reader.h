@@ -58,7 +58,7 @@ class number_reader {
   // Reads a real as "%f" does. Inline: it runs for every value of a run.
   scan_result read_float(float& value);
 
-  // Reading a run of reals with the position in registers. read_float()
+  // Reading a run of numbers with the position in registers. read_float()
   // keeps the position in the reader, so that every value loads it and the
   // end of the buffer and stores it and the number's start back (a char
   // store, as the echo's, may alias any of them). A loop that reads many
@@ -79,6 +79,9 @@ class number_reader {
   // succeeds leaves them as they were. Inline: it runs for every value of a
   // run.
   scan_result read_float_at(const char*& p, float& value);
+  // Reads an integer at the cursor `p` as read_int() does, in the same way.
+  // Inline: it runs for every line of a run.
+  scan_result read_int_at(const char*& p, int32_t& value);
 
   // Line and column, counting bytes from 1, where the last number tried
   // starts (or where the input ended, after end_of_file); of reads at a
@@ -114,6 +117,7 @@ class number_reader {
   class bounded_source;
 
   bool read_short_int(int32_t& value);
+  static const char* read_padded_int(const char* start, int32_t& value);
   const char* read_padded_float(const char* start, float& value);
   const char* read_long_float(const char* start, float& value);
   const char* read_short_hex(const char* start, float& value);
@@ -520,6 +524,41 @@ class padded_source {
   }
   commit(p);
   scan_result r = read_bounded_float(value);
+  p = cursor();
+  return r;
+}
+
+// The common integer at `start`, where padded_window bytes are buffered: an
+// optional sign and one to seven digits, then white space. Returns where it
+// ends, or null for what read_short_int and the bounded scan take.
+[[gnu::always_inline]] inline const char* number_reader::read_padded_int(const char* start,
+                                                                        int32_t& value) {
+  bool negative = *start == '-';
+  const char* p = start + (negative || *start == '+');
+  uint64_t word = load_digit_word(p);
+  int n = leading_digits(word);
+  if (n == 0 || n == 8 || !is_c_space(p[n])) return nullptr;
+  // Below 10^7: no sign and magnitude overflows.
+  auto magnitude = static_cast<int32_t>(digits_value(word, n));
+  value = negative ? -magnitude : magnitude;
+  return p + n;
+}
+
+// Mostly the label of a line, after the line break that ends the one
+// before: that break is counted here as skip_space() counts it. token_ is
+// left as read_float_at() leaves it, and for the same reasons.
+[[gnu::always_inline]] inline scan_result number_reader::read_int_at(const char*& p,
+                                                                    int32_t& value) {
+  if (p < padded_limit_ && *p == '\n') {
+    if (const char* end = read_padded_int(p + 1, value)) {
+      ++line_;
+      line_start_ = base_ + (p + 1 - begin_);
+      p = end;
+      return scan_result::ok;
+    }
+  }
+  commit(p);
+  scan_result r = read_int(value);
   p = cursor();
   return r;
 }
