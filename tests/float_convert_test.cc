@@ -378,7 +378,7 @@ TEST(float_convert, round_binary_inline_rounds_as_strtof_does) {
     }
     const auto& r = ranges[i % 6];
     int64_t top = r.low + static_cast<int64_t>(rng() % static_cast<uint64_t>(r.high - r.low + 1));
-    int64_t e = std::clamp<int64_t>(top - (bits - 1), -1022, 1023);
+    int64_t e = std::clamp<int64_t>(top - (bits - 1), -1023, 1023);
     char text[64];
     std::snprintf(text, sizeof text, "0x%llxp%lld", static_cast<unsigned long long>(m),
                   static_cast<long long>(e));
@@ -388,6 +388,31 @@ TEST(float_convert, round_binary_inline_rounds_as_strtof_does) {
         << text << ": " << hexfloat(got) << ", strtof " << hexfloat(want);
   }
   EXPECT_EQ(std::bit_cast<uint32_t>(round_binary_inline(0, 5)), 0u);
+}
+
+// round_one_point_inline against strtof on "0x1.<f>p<e>": fractions near a
+// tie, at one and at every 23-bit boundary, and random ones, at exponents
+// about each end of the normal range, in it and far past both ends.
+TEST(float_convert, round_one_point_inline_rounds_as_strtof_does) {
+  std::mt19937_64 rng(0x1f'0a'7e57ULL);
+  struct {
+    int64_t low, high;  // the exponents
+  } ranges[] = {{-152, -124}, {125, 129}, {-30, 30}, {-1023, 1023}};
+  const uint64_t tails[] = {0x100, 0xff, 0x101, 0x1ff, 0x0, 0x1};
+  for (int i = 0; i < 200'000 && !HasFailure(); ++i) {
+    uint64_t f = rng() & 0xffffffff;
+    if (i % 2 == 0) f = (f & ~uint64_t{0x1ff}) | tails[(i / 2) % 6];
+    if (i % 7 == 0) f |= 0xfffffe00;  // a carry into the exponent
+    const auto& r = ranges[i % 4];
+    int64_t e = r.low + static_cast<int64_t>(rng() % static_cast<uint64_t>(r.high - r.low + 1));
+    char text[64];
+    std::snprintf(text, sizeof text, "0x1.%08llxp%lld", static_cast<unsigned long long>(f),
+                  static_cast<long long>(e));
+    float want = std::strtof(text, nullptr);
+    float got = round_one_point_inline(f, e);
+    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+        << text << ": " << hexfloat(got) << ", strtof " << hexfloat(want);
+  }
 }
 
 }  // namespace

@@ -461,6 +461,14 @@ TEST(number_reader, hex_tokens_at_the_edges_of_the_short_route_read_as_sscanf_re
       "0x1.fffffe8p127", "0x1p128", "0x1p-126", "0x1.fffffep-127", "0x1.ffffffp-127",
       "0x1.fffffe8p-127", "0x1.fffffe0000001p-127", "0x1.ffffff0000001p-127", "0x1p-149",
       "0x1p-150", "0x1.0000000000001p-150", "0x1.8p-149", "0x1.400001p-148", "0x1.4000010000001p-148",
+      // "0x1." and eight digits, with and without more after them: ties and
+      // their neighbours, the largest float and past it, the least normal.
+      "0x1.ffffff80p127", "0x1.ffffff7fp127", "0x1.00000080p0", "0x1.00000180p0",
+      "0x1.000000800000001p0", "0x1.000000800000000p0", "0X1.FFFFFF7FFFFFFFP-127",
+      "0x1.000002800000001p-126", "0x1.0000008000000001p0", "0x1.00000000p-1023",
+      // Zero as "%a" and float.hex write it, and near misses.
+      "0x0.0p+0", "0X0P-0", "0x0.0P+5", "0x0p+", "0x0.0p", "0x0.0", "0x0.0p-1234567",
+      "0x0.0p12345678", "0x0.00p+0", "0x0,0p+0", "0x0.1p+0",
   };
   const std::string more(80, '7');
   for (const char* token : cases) {
@@ -475,11 +483,11 @@ TEST(number_reader, hex_tokens_at_the_edges_of_the_short_route_read_as_sscanf_re
 }
 
 // Hex tokens as "%a" and float.hex write them and as people do: a sign or
-// none, "0x" in either case, one digit, a point and up to 16 digits or no
-// point and up to 9, digits of either case and runs of zeros and fs near
-// ties, an exponent or none, of one to four digits with or without sign, at
-// binary exponents across the float range and past both ends, then a byte
-// that may or may not go on the token.
+// none, "0x" in either case, one digit (half of them 1), a point and up to
+// 16 digits or no point and up to 9, digits of either case and runs of zeros
+// and fs near ties, an exponent or none, of one to four digits with or
+// without sign, at binary exponents across the float range and past both
+// ends, then a byte that may or may not go on the token.
 TEST(number_reader, generated_hex_tokens_read_as_sscanf_reads_them) {
   std::mt19937_64 rng(0x4e8'5407'7e57ULL);
   const char* digits = "0123456789abcdefABCDEF";
@@ -492,6 +500,7 @@ TEST(number_reader, generated_hex_tokens_read_as_sscanf_reads_them) {
     int length = fraction < 0 ? 1 + static_cast<int>(rng() % 9) : 1 + fraction;
     std::string mantissa;
     for (int k = 0; k < length; ++k) mantissa += digits[rng() % 22];
+    if (rng() % 2 == 0) mantissa[0] = '1';  // as "%a" writes normal values
     if (rng() % 3 == 0)
       for (int k = 1 + static_cast<int>(rng() % 7); k < length; ++k)
         mantissa[static_cast<size_t>(k)] = rng() % 2 ? '0' : 'f';
@@ -516,7 +525,8 @@ TEST(number_reader, reads_back_to_back_as_a_chain_of_sscanf_calls) {
   std::vector<conversion> int_then_reals = {conversion::integer, conversion::real};
   for (const char* text : {"1.0.5", "1e+ 2", "nan(12)", "1..5", "1e5e5", "-.5.5.5", "0x1p 3",
                            "0x1.8p1.5", "infinity5", "infx", "1e+-5", "12abc", "3 4\n5\r\n6",
-                           "0x0x1", ".5.5.5-1", "inf-inf+nan", "1,5"}) {
+                           "0x0x1", ".5.5.5-1", "inf-inf+nan", "1,5", "12x5", "-1X",
+                           "+1234567x1", "00x1p1", "0x1.8x"}) {
     expect_sequence_like_libc(text, reals);
     expect_sequence_like_libc(text, int_then_reals);
   }

@@ -140,6 +140,27 @@ inline constexpr uint64_t digit_word_pow10[] = {1,      10,      100,      1000,
   return (digits & 0xcfcfcfcfcfcfcfcf) != 0;
 }
 
+// Whether any of the bytes of `word` before its first that is no hex digit,
+// given its classify_hex_bytes() (not zero), is a digit other than '0': those
+// bytes shifted to the top, in two steps so that none left is no shift by 64.
+// The flag of byte k is bit 8k + 7, so 63 minus its place is 56 - 8k.
+[[gnu::always_inline]] inline bool any_nonzero_leading_hex(uint64_t word, uint64_t not_hex) {
+  return ((word & 0xcfcfcfcfcfcfcfcf) << 8 << (63 - std::countr_zero(not_hex))) != 0;
+}
+
+// Whether the first four bytes of `word` are "0x1." or "0X1.", as "%a" and
+// float.hex start every normal value: 0x20 folds the case of the "x" alone.
+[[gnu::always_inline]] inline bool starts_hex_one_point(uint64_t word) {
+  return ((word | 0x2000) & 0xffffffff) == 0x2e317830;
+}
+
+// How many of the first bytes of `word` are "0x0p" or "0x0.0p", letters in
+// either case (0x20 folds the case of those two bytes alone), or 0 for none.
+[[gnu::always_inline]] inline int hex_zero_length(uint64_t word) {
+  if (((word | 0x20002000) & 0xffffffff) == 0x70307830) return 4;
+  return ((word | 0x200000002000) & 0xffffffffffff) == 0x70302e307830 ? 6 : 0;
+}
+
 // The value of the eight bytes of `word` as hex digits, the first highest,
 // where a zero byte stands for a zero digit. Each byte's value is its low
 // four bits, plus 9 for a letter (bit 6 set). Then each odd byte takes the

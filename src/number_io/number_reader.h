@@ -120,7 +120,7 @@ class number_reader {
   static const char* read_padded_int(const char* start, int32_t& value);
   const char* read_padded_float(const char* start, float& value);
   const char* read_long_float(const char* start, float& value);
-  const char* read_short_hex(const char* start, float& value);
+  const char* read_digits_then_x(const char* start, float& value);
   scan_result read_bounded_float(float& value);
   int peek();
   bool refill();
@@ -221,11 +221,12 @@ class padded_source {
   // scan_float gives for it. Anything else consumes nothing: a mantissa of
   // more than 19 digits is long, for the bounded scan to take at once, since
   // the grammar would give up on it too, or nearly always (it leaves a
-  // leading zero out of its count); the rest is other, for the grammar.
+  // leading zero out of its count); digits and then an "x", as every hex
+  // token starts, are for the hex routes; the rest is other, for the grammar.
   // Digits alone are a whole number, which sets only the sign and the
   // significand: its exponent is zero. This runs for every value; benchmark
   // it.
-  enum class short_scan { settled, whole_number, other, long_mantissa };
+  enum class short_scan { settled, whole_number, other, long_mantissa, digits_then_x };
   [[gnu::always_inline]] short_scan short_decimal(plain_float_token& t) {
     const char* p = p_;
     bool negative = *p == '-';
@@ -245,6 +246,9 @@ class padded_source {
       t.significand = digits_value(word, whole);
       p_ = p + whole;
       return short_scan::whole_number;
+    } else if (lower_letter(static_cast<unsigned char>(p[whole])) == 'x') {
+      // A hex token leaves before its "0" is valued.
+      return short_scan::digits_then_x;
     }
     p += count;
     uint64_t significand;
@@ -268,7 +272,7 @@ class padded_source {
 
   // Whether the token starts with an optional sign and "0x" or "0X".
   [[gnu::always_inline]] bool hex_prefix() const {
-    const char* p = p_ + (*p_ == '-' || *p_ == '+');
+    const char* p = after_sign();
     return p[0] == '0' && lower_letter(static_cast<unsigned char>(p[1])) == 'x';
   }
 
@@ -318,6 +322,60 @@ class padded_source {
     return true;
   }
 
+  // The commonest hex token whole, before short_hex, which takes it too: an
+  // optional sign, "0x1." or "0X1.", up to 15 hex digits and an optional
+  // exponent as short_hex has it. The leading one fixes the scale, so the
+  // first eight digits are read with no count of them and the rest only
+  // need to be digits, and nonzero or not. `t` gets the sign, the binary
+  // exponent and, as its significand, the 32 bits of fraction after the one,
+  // the lowest set also if a digit after the eighth is nonzero: what
+  // round_one_point_inline takes. Anything else consumes nothing.
+  [[gnu::always_inline]] bool short_hex_one(plain_float_token& t) {
+    bool negative = *p_ == '-';
+    const char* p = after_sign();
+    if (!starts_hex_one_point(load_digit_word(p))) return false;
+    uint64_t word = load_digit_word(p + 4);
+    uint64_t not_hex = classify_hex_bytes(word);
+    uint64_t fraction;
+    bool sticky = false;
+    int n = 8;
+    if (not_hex == 0) {
+      // "%a" writes 13 digits for most doubles, 6 for floats: a full word.
+      fraction = hex_word_value(word);
+      if (!sticky_hex_word(p + 12, n, sticky)) return false;
+    } else {
+      n = leading_hex_digits(not_hex);
+      fraction = hex_word_value(leading_hex_bytes(word, not_hex));
+    }
+    p += 4 + n;
+    int64_t exponent = 0;
+    if (lower_letter(static_cast<unsigned char>(*p)) == 'p' && !hex_exponent(p, exponent))
+      return false;
+    t.kind = float_form::hex;
+    t.negative = negative;
+    // 32 bits of fraction after the one, the lowest also sticky.
+    t.significand = fraction | sticky;
+    t.exponent = exponent;
+    p_ = p;
+    return true;
+  }
+
+  // Zero as "%a" and float.hex write it: an optional sign, "0x0p" or
+  // "0x0.0p" in either case and an exponent as short_hex has it, which the
+  // grammar ends where short_hex does. `t` gets the sign. Anything else
+  // consumes nothing.
+  [[gnu::always_inline]] bool short_hex_zero(plain_float_token& t) {
+    const char* p = after_sign();
+    int length = hex_zero_length(load_digit_word(p));
+    if (length == 0) return false;
+    p += length - 1;
+    int64_t exponent = 0;
+    if (!hex_exponent(p, exponent)) return false;
+    t.negative = *p_ == '-';
+    p_ = p;
+    return true;
+  }
+
   // At most eight digits, as one word.
   [[gnu::always_inline]] bool exponent_digits(int64_t& value, bool& got) {
     uint64_t word = load_digit_word(p_);
@@ -330,6 +388,14 @@ class padded_source {
   }
 
  private:
+  // The position after an optional sign, '+' or '-' found as those bytes
+  // whose distance from '+' is 0 or 2: a form unlike short_decimal's, which
+  // the compiler would otherwise share, holding a register for it on the
+  // decimal route.
+  [[gnu::always_inline]] const char* after_sign() const {
+    return p_ + (((static_cast<unsigned char>(*p_) - '+') & ~2) == 0);
+  }
+
   // The fraction's digits after the first eight of the mantissa, while the
   // mantissa holds at most 19 digits in all: a full word of them, then at
   // most three more, or fewer than eight.
@@ -416,6 +482,18 @@ class padded_source {
     return true;
   }
 
+  // The hex digits at `next` after eight others, at most seven of them,
+  // added to `count`: only whether one is nonzero counts, `sticky`.
+  [[gnu::always_inline]] static bool sticky_hex_word(const char* next, int& count,
+                                                     bool& sticky) {
+    uint64_t word = load_digit_word(next);
+    uint64_t not_hex = classify_hex_bytes(word);
+    if (not_hex == 0) return false;
+    count += leading_hex_digits(not_hex);
+    sticky = any_nonzero_leading_hex(word, not_hex);
+    return true;
+  }
+
   // The exponent of short_hex, its letter at `p`: a sign and one to seven
   // digits, added to `exponent` with a magnitude of at most 990. Mostly one
   // or two digits, byte by byte; longer runs as a word.
@@ -470,8 +548,15 @@ class padded_source {
   }
   // Near the end of the buffer the long scan leaves it to the bounded one.
   if (quick == padded_source::short_scan::long_mantissa) return read_long_float(start, value);
-  if (in.hex_prefix())
-    if (const char* end = read_short_hex(start, value)) return end;
+  // Every hex token is digits, then "x", to short_decimal.
+  if (quick == padded_source::short_scan::digits_then_x) {
+    if (in.short_hex_one(t)) {
+      float f = round_one_point_inline(t.significand, t.exponent);
+      value = t.negative ? -f : f;
+      return in.position();
+    }
+    return read_digits_then_x(start, value);
+  }
   if (scan_float(in, t) != grammar_end::number) return nullptr;
   if (t.kind != float_form::decimal ||
       !convert_short_decimal(t.negative, t.significand, t.exponent, value))
@@ -479,16 +564,24 @@ class padded_source {
   return in.position();
 }
 
-// A hex token that padded_source::short_hex takes, once hex_prefix() has
-// found its start. Out of line: inline, it would hold on to registers of
-// the decimal route, and the prefix alone keeps other tokens from a call.
-[[gnu::noinline]] inline const char* number_reader::read_short_hex(const char* start,
-                                                                   float& value) {
+// read_padded_float for a token of digits and then "x" that short_hex_one
+// does not take: short_hex_zero, short_hex, or else the grammar. Out of
+// line, so that the decimal route keeps its registers, and the hex route
+// its own.
+[[gnu::noinline]] inline const char* number_reader::read_digits_then_x(const char* start,
+                                                                       float& value) {
   padded_source in(start);
   plain_float_token t;
-  if (!in.short_hex(t)) return nullptr;
-  float f = round_binary_inline(t.significand, t.exponent);
-  value = t.negative ? -f : f;
+  if (in.short_hex_zero(t)) {
+    value = t.negative ? -0.0f : 0.0f;
+  } else if (in.hex_prefix() && in.short_hex(t)) {
+    float f = round_binary_inline(t.significand, t.exponent);
+    value = t.negative ? -f : f;
+  } else if (scan_float(in, t) == grammar_end::number) {
+    value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
+  } else {
+    return nullptr;
+  }
   return in.position();
 }
 
