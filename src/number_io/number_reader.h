@@ -230,32 +230,16 @@ class padded_source {
     const char* p = p_;
     bool negative = *p == '-';
     p += negative || *p == '+';
-    uint64_t word = load_digit_word(p);
-    int whole = leading_digits(word);
-    if (whole == 0 || whole == 8) return short_scan::other;
-    int count = whole;
-    if (p[whole] == '.') {
-      // The digits on both sides of the point make one word: the bytes from
-      // the point on are those one further.
-      word = skip_byte(word, load_digit_word(p + 1), whole);
-      count = leading_digits(word);
-      ++p;
-    } else if (static_cast<unsigned char>(p[whole]) <= ' ') {
-      t.negative = negative;
-      t.significand = digits_value(word, whole);
-      p_ = p + whole;
-      return short_scan::whole_number;
-    }
-    p += count;
     uint64_t significand;
-    if (count < 8) {
-      significand = digits_value(word, count);
+    int count;
+    int64_t exponent;
+    if (p[1] == '.' && static_cast<unsigned char>(p[0]) - unsigned{'0'} < 10) {
+      if (!fraction_after_one_digit(p, significand, count)) return short_scan::long_mantissa;
+      exponent = 1 - count;
     } else {
-      // Eight digits may go on: only a fraction can, its point behind them.
-      significand = eight_digits_value(word);
-      if (!fraction_words(p, significand, count)) return short_scan::long_mantissa;
+      short_scan whole = whole_digits_first(p, t, negative, significand, count, exponent);
+      if (whole != short_scan::settled) return whole;
     }
-    int64_t exponent = whole - count;
     if (static_cast<unsigned char>(*p) > ' ' && !short_exponent(p, exponent))
       return short_scan::other;
     t.negative = negative;
@@ -330,9 +314,67 @@ class padded_source {
   }
 
  private:
-  // The fraction's digits after the first eight of the mantissa, while the
-  // mantissa holds at most 19 digits in all: a full word of them, then at
-  // most three more, or fewer than eight.
+  // short_decimal's mantissa from `p`, past the sign, when it is not one
+  // digit and a point: one to seven digits, then a point and digits or not,
+  // up to the byte after them. `settled` leaves the exponent and the end to
+  // the caller; a whole number is done here.
+  [[gnu::always_inline]] short_scan whole_digits_first(const char*& p, plain_float_token& t,
+                                                       bool negative, uint64_t& significand,
+                                                       int& count, int64_t& exponent) {
+    uint64_t word = load_digit_word(p);
+    int whole = leading_digits(word);
+    if (whole == 0 || whole == 8) return short_scan::other;
+    count = whole;
+    if (p[whole] == '.') {
+      // The digits on both sides of the point make one word: the bytes from
+      // the point on are those one further.
+      word = skip_byte(word, load_digit_word(p + 1), whole);
+      count = leading_digits(word);
+      ++p;
+    } else if (static_cast<unsigned char>(p[whole]) <= ' ') {
+      t.negative = negative;
+      t.significand = digits_value(word, whole);
+      p_ = p + whole;
+      return short_scan::whole_number;
+    }
+    p += count;
+    if (count < 8) {
+      significand = digits_value(word, count);
+    } else {
+      // Eight digits may go on: only a fraction can, its point behind them.
+      significand = eight_digits_value(word);
+      if (!fraction_words(p, significand, count)) return short_scan::long_mantissa;
+    }
+    exponent = whole - count;
+    return short_scan::settled;
+  }
+
+  // The fraction after a mantissa's one digit, `first`, and its
+  // point, from `p` at that digit up to the byte after them, as "%e" and most shortest forms
+  // write it: the fraction's words start right after the point, with no
+  // join. Fewer than eight digits, or a full word and what fraction_words
+  // takes after it, so 19 digits in all at most.
+  [[gnu::always_inline]] static bool fraction_after_one_digit(const char*& p,
+                                                              uint64_t& significand, int& count) {
+    uint64_t first = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+    p += 2;
+    uint64_t word = load_digit_word(p);
+    if (non_digit_bytes(word) != 0) {
+      int n = leading_digits(word);
+      significand = append_digits(first, word, n);
+      count = 1 + n;
+      p += n;
+      return true;
+    }
+    significand = first * digit_word_pow10[8] + eight_digits_value(word);
+    count = 9;
+    p += 8;
+    return fraction_words(p, significand, count);
+  }
+
+  // The fraction's digits after the mantissa's first `count` (eight or
+  // nine), while the mantissa holds at most 19 digits in all: a full word of
+  // them, then at most three or two more, or fewer than eight.
   [[gnu::always_inline]] static bool fraction_words(const char*& p, uint64_t& significand,
                                                     int& count) {
     uint64_t word = load_digit_word(p);
@@ -341,9 +383,9 @@ class padded_source {
       p += 8;
       word = load_digit_word(p);
       int n = leading_digits(word);
-      if (n > max_significand_digits - 16) return false;
+      if (count + 8 + n > max_significand_digits) return false;
       significand = append_few_digits(significand, word, n);
-      count = 16 + n;
+      count += 8 + n;
       p += n;
       return true;
     }
