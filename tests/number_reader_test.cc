@@ -409,6 +409,38 @@ TEST(number_reader, tokens_at_the_edges_of_the_short_route_read_as_sscanf_reads_
   }
 }
 
+// The padded scan takes one digit and a point on a route of its own, and
+// other mantissas by joining the digits around the point. Seeded digits
+// with one, two and seven before the point and 0 to 19 after it (20 in all
+// is long), then each exponent form (no digits, one to seven and eight,
+// with and without a sign), then bytes of the grammar, white space or the
+// end of the input; each token also starts just far enough from the end of
+// the input for the padded scan, and just too near for it.
+TEST(number_reader, seeded_mantissas_around_the_point_read_as_sscanf_reads_them) {
+  std::mt19937_64 rng(0x0d1'9e75ULL);
+  const char* const exponents[] = {"", "e", "E+", "e-", "e#", "E+#", "e-#", "e##", "e-##", "e+###",
+                                   "e#######", "e-#######", "e########"};
+  const char* const afters[] = {"", " 7", "\t", "\n5", ".5", "e5", "x", "+1", "5"};
+  for (int whole : {1, 2, 7}) {
+    for (int fraction = 0; whole + fraction <= 20; ++fraction) {
+      for (const char* exponent : exponents) {
+        std::string token = random_digits(rng, static_cast<size_t>(whole)) + "." +
+                            random_digits(rng, static_cast<size_t>(fraction));
+        for (const char* c = exponent; *c != 0; ++c)
+          token += *c == '#' ? static_cast<char>('0' + rng() % 10) : *c;
+        for (const char* after : afters) {
+          for (size_t to_end : {size_t{0}, size_t{64}, size_t{65}, size_t{80}}) {
+            std::string text = token + after;
+            if (text.size() < to_end) text += std::string(to_end - text.size(), ' ');
+            expect_sequence_like_libc(text, {conversion::real});
+            expect_sequence_like_libc("-" + text, {conversion::real});
+          }
+        }
+      }
+    }
+  }
+}
+
 // Mantissas of more than 19 digits take a scan of their own while enough
 // bytes are buffered past them, and the bounded scan otherwise: each case
 // ends anywhere from right at the end of the input to well before it, with
