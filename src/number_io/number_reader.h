@@ -381,11 +381,14 @@ class padded_source {
     if (non_digit_bytes(word) == 0) {
       significand = significand * digit_word_pow10[8] + eight_digits_value(word);
       p += 8;
+      count += 8;
+      // A full word mostly ends the mantissa, as in "%.16e": one byte tells.
+      if (static_cast<unsigned char>(*p) - unsigned{'0'} >= 10) return true;
       word = load_digit_word(p);
       int n = leading_digits(word);
-      if (count + 8 + n > max_significand_digits) return false;
+      if (count + n > max_significand_digits) return false;
       significand = append_few_digits(significand, word, n);
-      count += 8 + n;
+      count += n;
       p += n;
       return true;
     }
