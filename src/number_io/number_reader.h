@@ -392,7 +392,9 @@ class padded_source {
       p += n;
       return true;
     }
+    // Eight digits mostly end the mantissa, as in "%.8e".
     int n = leading_digits(word);
+    if (n == 0) return true;
     significand = append_digits(significand, word, n);
     count += n;
     p += n;
