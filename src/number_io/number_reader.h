@@ -233,7 +233,9 @@ class padded_source {
     uint64_t significand;
     int count;
     int64_t exponent;
-    if (p[1] == '.' && static_cast<unsigned char>(p[0]) - unsigned{'0'} < 10) {
+    if (p[1] == '.') {
+      // No digit before the point, as in ".5" or "-.5", is no short token.
+      if (static_cast<unsigned char>(p[0]) - unsigned{'0'} >= 10) return short_scan::other;
       if (!fraction_after_one_digit(p, significand, count)) return short_scan::long_mantissa;
       exponent = 1 - count;
     } else {
