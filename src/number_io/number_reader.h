@@ -385,14 +385,8 @@ class padded_source {
       p += 8;
       count += 8;
       // A full word mostly ends the mantissa, as in "%.16e": one byte tells.
-      if (static_cast<unsigned char>(*p) - unsigned{'0'} >= 10) return true;
-      word = load_digit_word(p);
-      int n = leading_digits(word);
-      if (count + n > max_significand_digits) return false;
-      significand = append_few_digits(significand, word, n);
-      count += n;
-      p += n;
-      return true;
+      unsigned first = static_cast<unsigned char>(*p) - unsigned{'0'};
+      return first >= 10 || last_digits(p, first, significand, count);
     }
     // Eight digits mostly end the mantissa, as in "%.8e".
     int n = leading_digits(word);
@@ -400,6 +394,33 @@ class padded_source {
     significand = append_digits(significand, word, n);
     count += n;
     p += n;
+    return true;
+  }
+
+  // The digits at `p`, the first of them `first`, after the mantissa's
+  // first `count` (16 or 17), while it holds at most 19 digits in all: at
+  // most three, byte by byte.
+  [[gnu::always_inline]] static bool last_digits(const char*& p, unsigned first,
+                                                 uint64_t& significand, int& count) {
+    unsigned second = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+    if (second >= 10) {
+      significand = significand * 10 + first;
+      count += 1;
+      p += 1;
+      return true;
+    }
+    unsigned third = static_cast<unsigned char>(p[2]) - unsigned{'0'};
+    if (third >= 10) {
+      significand = significand * 100 + first * 10 + second;
+      count += 2;
+      p += 2;
+      return count <= max_significand_digits;
+    }
+    if (count + 3 > max_significand_digits || static_cast<unsigned char>(p[3]) - unsigned{'0'} < 10)
+      return false;
+    significand = significand * 1000 + first * 100 + second * 10 + third;
+    count += 3;
+    p += 3;
     return true;
   }
 
