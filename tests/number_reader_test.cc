@@ -411,7 +411,7 @@ TEST(number_reader, tokens_at_the_edges_of_the_short_route_read_as_sscanf_reads_
 
 // The padded scan takes one digit and a point on a route of its own, and
 // other mantissas by joining the digits around the point. Seeded digits
-// with one, two and seven before the point and 0 to 19 after it (20 in all
+// with one to seven before the point and 0 to 19 after it (20 in all
 // is long), then each exponent form (no digits, one to seven and eight,
 // with and without a sign), then bytes of the grammar, white space or the
 // end of the input; each token also starts just far enough from the end of
@@ -421,7 +421,7 @@ TEST(number_reader, seeded_mantissas_around_the_point_read_as_sscanf_reads_them)
   const char* const exponents[] = {"", "e", "E+", "e-", "e#", "E+#", "e-#", "e##", "e-##", "e+###",
                                    "e#######", "e-#######", "e########"};
   const char* const afters[] = {"", " 7", "\t", "\n5", ".5", "e5", "x", "+1", "5"};
-  for (int whole : {1, 2, 7}) {
+  for (int whole = 1; whole <= 7; ++whole) {
     for (int fraction = 0; whole + fraction <= 20; ++fraction) {
       for (const char* exponent : exponents) {
         std::string token = random_digits(rng, static_cast<size_t>(whole)) + "." +
