@@ -351,11 +351,11 @@ class padded_source {
     return short_scan::settled;
   }
 
-  // The fraction after a mantissa's one digit, `first`, and its
-  // point, from `p` at that digit up to the byte after them, as "%e" and most shortest forms
-  // write it: the fraction's words start right after the point, with no
-  // join. Fewer than eight digits, or a full word and what fraction_words
-  // takes after it, so 19 digits in all at most.
+  // A mantissa of one digit, a point and a fraction, as "%e" and most
+  // shortest forms write it, from `p` at the digit up to the byte after
+  // them: the fraction's words start right after the point, with no join.
+  // Fewer than eight digits after it, or a full word and what fraction_words
+  // takes after that, so 19 digits in all at most.
   [[gnu::always_inline]] static bool fraction_after_one_digit(const char*& p,
                                                               uint64_t& significand, int& count) {
     uint64_t first = static_cast<unsigned char>(p[0]) - unsigned{'0'};
