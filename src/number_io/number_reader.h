@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "number_io/digit_words.h"
@@ -233,10 +234,14 @@ class padded_source {
     uint64_t significand;
     int count;
     int64_t exponent;
-    if (p[1] == '.') {
-      // No digit before the point, as in ".5" or "-.5", is no short token.
-      if (static_cast<unsigned char>(p[0]) - unsigned{'0'} >= 10) return short_scan::other;
-      if (!fraction_after_one_digit(p, significand, count)) return short_scan::long_mantissa;
+    // A digit and then a point, both bytes in one test: less '0' and '.'
+    // they make a 16-bit number below 10, the digit's value, and no other
+    // pair does (a byte below '0' borrows and leaves at least 0xd0).
+    uint16_t pair;
+    std::memcpy(&pair, p, sizeof pair);
+    unsigned first = static_cast<uint16_t>(pair - ('.' << 8 | '0'));
+    if (first < 10) {
+      if (!fraction_after_one_digit(p, first, significand, count)) return short_scan::long_mantissa;
       exponent = 1 - count;
     } else {
       short_scan whole = whole_digits_first(p, t, negative, significand, count, exponent);
@@ -351,14 +356,13 @@ class padded_source {
     return short_scan::settled;
   }
 
-  // A mantissa of one digit, a point and a fraction, as "%e" and most
-  // shortest forms write it, from `p` at the digit up to the byte after
+  // A mantissa of one digit, `first`, a point and a fraction, as "%e" and
+  // most shortest forms write it, from `p` at the digit up to the byte after
   // them: the fraction's words start right after the point, with no join.
   // Fewer than eight digits after it, or a full word and what fraction_words
   // takes after that, so 19 digits in all at most.
-  [[gnu::always_inline]] static bool fraction_after_one_digit(const char*& p,
+  [[gnu::always_inline]] static bool fraction_after_one_digit(const char*& p, uint64_t first,
                                                               uint64_t& significand, int& count) {
-    uint64_t first = static_cast<unsigned char>(p[0]) - unsigned{'0'};
     p += 2;
     uint64_t word = load_digit_word(p);
     if (non_digit_bytes(word) != 0) {
