@@ -241,8 +241,9 @@ class padded_source {
     std::memcpy(&pair, p, sizeof pair);
     unsigned first = static_cast<uint16_t>(pair - ('.' << 8 | '0'));
     if (first < 10) {
+      const char* fraction = p + 2;
       if (!fraction_after_one_digit(p, first, significand, count)) return short_scan::long_mantissa;
-      exponent = 1 - count;
+      exponent = fraction - p;  // minus the count of digits after the point
     } else {
       short_scan whole = whole_digits_first(p, t, negative, significand, count, exponent);
       if (whole != short_scan::settled) return whole;
