@@ -386,9 +386,10 @@ void expect_sequence_like_libc(const std::string& text, const std::vector<conver
 TEST(number_reader, tokens_at_the_edges_of_the_short_route_read_as_sscanf_reads_them) {
   // The padded scan settles "digits[.digits][e[sign]digits]" followed by a
   // low byte at once; these are at and just past each of its limits: one and
-  // seven and eight digits before the point, 16 to 19 and 20 digits in all,
-  // one to seven exponent digits and eight, a point or letter with nothing
-  // after it, and bytes after the token that are or are not part of it.
+  // seven and eight digits before the point (or none, or a byte just outside
+  // the digits), 16 to 19 and 20 digits in all, one to seven exponent digits
+  // and eight, a point or letter with nothing after it, and bytes after the
+  // token that are or are not part of it.
   const std::string more(80, '7');
   for (const char* token :
        {"5", "5.", "-5.", "+5.e3", "5.e", "1e", "1e+", "1e-7", "1e0", "1e00", "1e+07", "1e012", "1e100", "1e-100", "1e+1234567", "1e12345678",
@@ -400,11 +401,43 @@ TEST(number_reader, tokens_at_the_edges_of_the_short_route_read_as_sscanf_reads_
         "3.4028236e38", "1e-45", "7.0064923e-46", "16777217", "16777217.0", "33554433e-1",
         "0.000000000000000000001", "1.234567890123456", "1.2345678901234567",
         "1.23456789012345678", "1.234567890123456x", "12.345678901234567e+05", "1e12x",
-        "1e-12.", "1.5e-09"}) {
+        "1e-12.", "1.5e-09", ".5", "/.5", ":.5", "0.", "9.e1", "9.9"}) {
     const std::string text = token;
     for (const std::string& after : {" " + more, "\t" + more, "\n" + more}) {
       expect_sequence_like_libc(text + after, {conversion::real});
       expect_sequence_like_libc("-" + text + after, {conversion::real});
+    }
+  }
+}
+
+// The padded scan takes one digit and a point on a route of its own, and
+// other mantissas by joining the digits around the point. Seeded digits
+// with one to seven before the point and 0 to 19 after it (20 in all
+// is long), then each exponent form (no digits, one to seven and eight,
+// with and without a sign), then bytes of the grammar, white space or the
+// end of the input; each token also starts just far enough from the end of
+// the input for the padded scan, and just too near for it.
+TEST(number_reader, seeded_mantissas_around_the_point_read_as_sscanf_reads_them) {
+  std::mt19937_64 rng(0x0d1'9e75ULL);
+  const char* const exponents[] = {"", "e", "E+", "e-", "e#", "E+#", "e-#", "e##", "e-##", "e+###",
+                                   "e#######", "e-#######", "e########"};
+  const char* const afters[] = {"", " 7", "\t", "\n5", ".5", "e5", "x", "+1", "5"};
+  for (int whole = 1; whole <= 7; ++whole) {
+    for (int fraction = 0; whole + fraction <= 20; ++fraction) {
+      for (const char* exponent : exponents) {
+        std::string token = random_digits(rng, static_cast<size_t>(whole)) + "." +
+                            random_digits(rng, static_cast<size_t>(fraction));
+        for (const char* c = exponent; *c != 0; ++c)
+          token += *c == '#' ? static_cast<char>('0' + rng() % 10) : *c;
+        for (const char* after : afters) {
+          for (size_t to_end : {size_t{0}, size_t{64}, size_t{65}, size_t{80}}) {
+            std::string text = token + after;
+            if (text.size() < to_end) text += std::string(to_end - text.size(), ' ');
+            expect_sequence_like_libc(text, {conversion::real});
+            expect_sequence_like_libc("-" + text, {conversion::real});
+          }
+        }
+      }
     }
   }
 }

@@ -70,14 +70,6 @@ inline constexpr uint64_t digit_word_pow10[] = {1,      10,      100,      1000,
   return mantissa * digit_word_pow10[n] + byte_digits_value(bytes);
 }
 
-// append_digits for `n` from 0 to 3: the four bytes in front, in half the
-// steps. The shift stays below 64 for n = 0.
-[[gnu::always_inline]] inline uint64_t append_few_digits(uint64_t mantissa, uint64_t word, int n) {
-  uint64_t bytes = ((word - 0x30303030) & 0xffffffff) << (8 * (4 - n));
-  bytes = bytes * 10 + (bytes >> 8);  // pairs in bytes 0 and 2
-  return mantissa * digit_word_pow10[n] + (bytes & 0xff) * 100 + ((bytes >> 16) & 0xff);
-}
-
 // The first `n` (0 to 7) bytes of `word`, the others zero.
 [[gnu::always_inline]] inline uint64_t first_bytes(uint64_t word, int n) {
   return word & ((uint64_t{1} << (8 * n)) - 1);

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "number_io/digit_words.h"
@@ -231,35 +232,23 @@ class padded_source {
     const char* p = p_;
     bool negative = *p == '-';
     p += negative || *p == '+';
-    uint64_t word = load_digit_word(p);
-    int whole = leading_digits(word);
-    if (whole == 0 || whole == 8) return short_scan::other;
-    int count = whole;
-    if (p[whole] == '.') {
-      // The digits on both sides of the point make one word: the bytes from
-      // the point on are those one further.
-      word = skip_byte(word, load_digit_word(p + 1), whole);
-      count = leading_digits(word);
-      ++p;
-    } else if (static_cast<unsigned char>(p[whole]) <= ' ') {
-      t.negative = negative;
-      t.significand = digits_value(word, whole);
-      p_ = p + whole;
-      return short_scan::whole_number;
-    } else if (lower_letter(static_cast<unsigned char>(p[whole])) == 'x') {
-      // A hex token leaves before its "0" is valued.
-      return short_scan::digits_then_x;
-    }
-    p += count;
     uint64_t significand;
-    if (count < 8) {
-      significand = digits_value(word, count);
+    int count;
+    int64_t exponent;
+    // A digit and then a point, both bytes in one test: less '0' and '.'
+    // they make a 16-bit number below 10, the digit's value, and no other
+    // pair does (a byte below '0' borrows and leaves at least 0xd0).
+    uint16_t pair;
+    std::memcpy(&pair, p, sizeof pair);
+    unsigned first = static_cast<uint16_t>(pair - ('.' << 8 | '0'));
+    if (first < 10) {
+      const char* fraction = p + 2;
+      if (!fraction_after_one_digit(p, first, significand, count)) return short_scan::long_mantissa;
+      exponent = fraction - p;  // minus the count of digits after the point
     } else {
-      // Eight digits may go on: only a fraction can, its point behind them.
-      significand = eight_digits_value(word);
-      if (!fraction_words(p, significand, count)) return short_scan::long_mantissa;
+      short_scan whole = whole_digits_first(p, t, negative, significand, count, exponent);
+      if (whole != short_scan::settled) return whole;
     }
-    int64_t exponent = whole - count;
     if (static_cast<unsigned char>(*p) > ' ' && !short_exponent(p, exponent))
       return short_scan::other;
     t.negative = negative;
@@ -396,27 +385,113 @@ class padded_source {
     return p_ + (((static_cast<unsigned char>(*p_) - '+') & ~2) == 0);
   }
 
-  // The fraction's digits after the first eight of the mantissa, while the
-  // mantissa holds at most 19 digits in all: a full word of them, then at
-  // most three more, or fewer than eight.
+  // short_decimal's mantissa from `p`, past the sign, when it is not one
+  // digit and a point: one to seven digits, then a point and digits or not,
+  // up to the byte after them. `settled` leaves the exponent and the end to
+  // the caller; a whole number is done here.
+  [[gnu::always_inline]] short_scan whole_digits_first(const char*& p, plain_float_token& t,
+                                                       bool negative, uint64_t& significand,
+                                                       int& count, int64_t& exponent) {
+    uint64_t word = load_digit_word(p);
+    int whole = leading_digits(word);
+    if (whole == 0 || whole == 8) return short_scan::other;
+    count = whole;
+    if (p[whole] == '.') {
+      // The digits on both sides of the point make one word: the bytes from
+      // the point on are those one further.
+      word = skip_byte(word, load_digit_word(p + 1), whole);
+      count = leading_digits(word);
+      ++p;
+    } else if (static_cast<unsigned char>(p[whole]) <= ' ') {
+      t.negative = negative;
+      t.significand = digits_value(word, whole);
+      p_ = p + whole;
+      return short_scan::whole_number;
+    } else if (lower_letter(static_cast<unsigned char>(p[whole])) == 'x') {
+      // A hex token leaves before its "0" is valued.
+      return short_scan::digits_then_x;
+    }
+    p += count;
+    if (count < 8) {
+      significand = digits_value(word, count);
+    } else {
+      // Eight digits may go on: only a fraction can, its point behind them.
+      significand = eight_digits_value(word);
+      if (!fraction_words(p, significand, count)) return short_scan::long_mantissa;
+    }
+    exponent = whole - count;
+    return short_scan::settled;
+  }
+
+  // A mantissa of one digit, `first`, a point and a fraction, as "%e" and
+  // most shortest forms write it, from `p` at the digit up to the byte after
+  // them: the fraction's words start right after the point, with no join.
+  // Fewer than eight digits after it, or a full word and what fraction_words
+  // takes after that, so 19 digits in all at most.
+  [[gnu::always_inline]] static bool fraction_after_one_digit(const char*& p, uint64_t first,
+                                                              uint64_t& significand, int& count) {
+    p += 2;
+    uint64_t word = load_digit_word(p);
+    if (non_digit_bytes(word) != 0) {
+      int n = leading_digits(word);
+      significand = append_digits(first, word, n);
+      count = 1 + n;
+      p += n;
+      return true;
+    }
+    significand = first * digit_word_pow10[8] + eight_digits_value(word);
+    count = 9;
+    p += 8;
+    return fraction_words(p, significand, count);
+  }
+
+  // The fraction's digits after the mantissa's first `count` (eight or
+  // nine), while the mantissa holds at most 19 digits in all: a full word of
+  // them, then at most three or two more, or fewer than eight.
   [[gnu::always_inline]] static bool fraction_words(const char*& p, uint64_t& significand,
                                                     int& count) {
     uint64_t word = load_digit_word(p);
     if (non_digit_bytes(word) == 0) {
       significand = significand * digit_word_pow10[8] + eight_digits_value(word);
       p += 8;
-      word = load_digit_word(p);
-      int n = leading_digits(word);
-      if (n > max_significand_digits - 16) return false;
-      significand = append_few_digits(significand, word, n);
-      count = 16 + n;
-      p += n;
-      return true;
+      count += 8;
+      // A full word mostly ends the mantissa, as in "%.16e": one byte tells.
+      unsigned first = static_cast<unsigned char>(*p) - unsigned{'0'};
+      return first >= 10 || last_digits(p, first, significand, count);
     }
+    // Eight digits mostly end the mantissa, as in "%.8e".
     int n = leading_digits(word);
+    if (n == 0) return true;
     significand = append_digits(significand, word, n);
     count += n;
     p += n;
+    return true;
+  }
+
+  // The digits at `p`, the first of them `first`, after the mantissa's
+  // first `count` (16 or 17), while it holds at most 19 digits in all: at
+  // most three, byte by byte.
+  [[gnu::always_inline]] static bool last_digits(const char*& p, unsigned first,
+                                                 uint64_t& significand, int& count) {
+    unsigned second = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+    if (second >= 10) {
+      significand = significand * 10 + first;
+      count += 1;
+      p += 1;
+      return true;
+    }
+    unsigned third = static_cast<unsigned char>(p[2]) - unsigned{'0'};
+    if (third >= 10) {
+      significand = significand * 100 + first * 10 + second;
+      count += 2;
+      p += 2;
+      return count <= max_significand_digits;
+    }
+    if (count + 3 > max_significand_digits || static_cast<unsigned char>(p[3]) - unsigned{'0'} < 10)
+      return false;
+    significand = significand * 1000 + first * 100 + second * 10 + third;
+    count += 3;
+    p += 3;
     return true;
   }
 
