@@ -1,9 +1,10 @@
 // Every one of the 2^32 float bit patterns through the number layer:
 // written as "%f", both as a float and widened to double, must match
 // snprintf, and its "%.9g" text read back must match strtof bit for bit
-// (NaNs by their sign). For every positive finite float, the point halfway
-// to the next one up (to 2^128 after the largest), written with "%.40e" and
-// with "%.17e", must read as strtof reads it too.
+// (NaNs by their sign), and so must its "%a" text. For every positive finite
+// float, the point halfway to the next one up (to 2^128 after the largest),
+// written with "%.40e", with "%.17e" and with "%a", must read as strtof
+// reads it too.
 //
 // Usage: exhaustive_floats [FIRST COUNT]  (hex bit patterns; all by default)
 #include <atomic>
@@ -88,6 +89,9 @@ void check_midpoint(uint32_t bits) {
   expect_read_as_strtof("read_float of the midpoint above, %.40e", bits, text, static_cast<size_t>(length));
   length = std::snprintf(text, sizeof text, "%.17e", mid);
   expect_read_as_strtof("read_float of the midpoint above, %.17e", bits, text, static_cast<size_t>(length));
+  // Exact in hex too: a tie for the hex routes, subnormal ones included.
+  length = std::snprintf(text, sizeof text, "%a", mid);
+  expect_read_as_strtof("read_float of the midpoint above, %a", bits, text, static_cast<size_t>(length));
 }
 
 void check(uint32_t bits) {
@@ -103,6 +107,8 @@ void check(uint32_t bits) {
   char text[64];
   int length = std::snprintf(text, sizeof text, "%.9g", d);
   expect_read_as_strtof("read_float of %.9g", bits, text, static_cast<size_t>(length));
+  length = std::snprintf(text, sizeof text, "%a", d);
+  expect_read_as_strtof("read_float of %a", bits, text, static_cast<size_t>(length));
   if (bits < 0x7f800000) check_midpoint(bits);
 }
 
