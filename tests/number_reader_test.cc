@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cfloat>
@@ -805,6 +806,35 @@ TEST(number_reader, random_doubles_round_straight_to_float) {
     std::string below = digits.substr(0, last) + std::to_string(digits[last] - '0' - 1) +
                         std::string(40, '9') + exact.substr(e);
     expect_like_strtof(below);
+  }
+}
+
+// Mantissas of nine and ten digits, as "%.8e", "%.9e", "%.9g" and "%.9f"
+// write them, end in one digit after a full word, which the padded scan
+// takes on its own; that digit rarely changes the float except near a
+// midpoint. So: a float midpoint written with that many digits in the
+// exponent form and in fixed forms with one to seven digits before the
+// point or "0.", and the same one unit of the last digit above and below,
+// one of which lies across the midpoint.
+TEST(number_reader, the_last_of_nine_or_ten_digits_decides_a_midpoint_as_strtof_decides) {
+  std::mt19937_64 rng(0x9d1'917ULL);
+  std::uniform_real_distribution<double> magnitude(-1.0, 7.0);
+  char text[64];
+  for (int i = 0; i < 20'000 && failures() < 40; ++i) {
+    float f = static_cast<float>(std::pow(10.0, magnitude(rng)));
+    double mid = midpoint_above(rng() % 2 ? f : -f);
+    int whole = std::max(1, static_cast<int>(std::floor(std::log10(std::fabs(mid)))) + 1);
+    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(mid))));
+    for (int digits : {9, 10}) {
+      double fixed_unit = std::pow(10.0, whole - digits);
+      double exponent_unit = std::pow(10.0, exponent + 1 - digits);
+      for (int step = -1; step <= 1; ++step) {
+        std::snprintf(text, sizeof text, "%.*f", digits - whole, mid + step * fixed_unit);
+        expect_like_strtof(text);
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, mid + step * exponent_unit);
+        expect_like_strtof(text);
+      }
+    }
   }
 }
 

@@ -459,9 +459,17 @@ class padded_source {
       unsigned first = static_cast<unsigned char>(*p) - unsigned{'0'};
       return first >= 10 || last_digits(p, first, significand, count);
     }
-    // Eight digits mostly end the mantissa, as in "%.8e".
+    // Eight digits mostly end the mantissa, as in "%.8e"; nine or ten,
+    // as "%.9g" and "%.9f" write a value below ten, leave one here, cheaper
+    // alone than shifted into a word.
     int n = leading_digits(word);
     if (n == 0) return true;
+    if (n == 1) {
+      significand = significand * 10 + (static_cast<unsigned char>(*p) - unsigned{'0'});
+      count += 1;
+      p += 1;
+      return true;
+    }
     significand = append_digits(significand, word, n);
     count += n;
     p += n;
