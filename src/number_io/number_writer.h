@@ -13,6 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Room "%f" needs for any double: a sign, 309 integer digits, a point and
 // six decimals.
@@ -197,21 +200,35 @@ inline char* write_millionths(uint64_t r, char* out) {
 // `y`, below 2^52, rounded to the nearest integer, ties to even.
 inline double nearest_integer(double y) { return (y + 0x1p52) - 0x1p52; }
 
+// `y` >= 0 rounded to the nearest integer, ties to even; INT64_MIN for NaN
+// and for 2^63 and more. Both routes round in the rounding mode in force,
+// which nothing here changes from to-nearest. On x86-64 it is one
+// conversion, which rounds by that mode and gives INT64_MIN out of range,
+// in place of two additions, a truncating conversion and a cap.
+inline int64_t rounded_to_integer(double y) {
+#if defined(__x86_64__) && defined(__SSE2__)
+  return _mm_cvtsd_si64(_mm_set_sd(y));
+#else
+  if (y < 0x1p52) return static_cast<int64_t>(nearest_integer(y));
+  if (y < 0x1p63) return static_cast<int64_t>(y);  // an integer already
+  return INT64_MIN;
+#endif
+}
+
 // The usual case rounds in double: y = |value| * 10^6 is within y * 2^-53
 // of the exact product, and n = y rounded to an integer. When y is clearly
 // nearer n than one half, allowing for that error (and one unit of the
 // bound itself), the exact product rounds to n too. Values near a half, and
 // all others, take the exact route.
 // Below 2^32 that allowance, y * 2^-51, stays under 2^-19, so one fixed
-// margin does: no multiply. y is capped at 2^33, where nearest_integer is
-// exact and n converts to an integer; from 2^32 on, n goes to the exact
-// route too. The cap keeps NaN, which then fails the margin, and takes the
-// infinities to 2^33.
+// margin does: no multiply. From 2^32 on, n goes to the exact route too.
+// NaN fails the margin, and so do the infinities and all from 2^63 on,
+// whose n is -2^63.
 [[gnu::always_inline]] inline char* try_format_fixed6(double value, char* out) {
-  double y = std::min(std::fabs(value) * 1e6, 0x1p33);
-  double n = nearest_integer(y);
-  if (!(std::fabs(y - n) < 0.5 - 0x1p-19)) return nullptr;
-  auto r = static_cast<uint64_t>(static_cast<int64_t>(n));
+  double y = std::fabs(value) * 1e6;
+  int64_t n = rounded_to_integer(y);
+  if (!(std::fabs(y - static_cast<double>(n)) < 0.5 - 0x1p-19)) return nullptr;
+  auto r = static_cast<uint64_t>(n);
   char* p = out + std::signbit(value);
   *out = '-';
   if (r < 1'000'000) return write_millionths_below_one(r, p);
@@ -240,7 +257,7 @@ inline double nearest_integer(double y) { return (y + 0x1p52) - 0x1p52; }
   // sign comes from the double: one instruction fewer than from the float.
   char* p = out + std::signbit(wide);
   *out = '-';
-  auto r = static_cast<uint64_t>(static_cast<int64_t>(nearest_integer(magnitude * 1e6)));
+  auto r = static_cast<uint64_t>(rounded_to_integer(magnitude * 1e6));
   return r < 1'000'000 ? write_millionths_below_one(r, p) : write_millionths_from_one(r, p);
 }
 
