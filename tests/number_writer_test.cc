@@ -125,9 +125,12 @@ TEST(format_fixed6, edge_values_write_as_printf_writes_them) {
       4294.967296, std::nextafter(4294.967296, 0.0), std::nextafter(4294.967296, INFINITY),
       -4294.967296, 4294.9672955, 4294.9672965, -4294.9672965, 4294.9672945,
       std::nextafter(4294.9672955, 0.0), std::nextafter(4294.9672965, INFINITY),
-      // 2^33 millionths, where the double route caps what it rounds.
+      // 2^33 millionths, 2^52 millionths, where a double holds no half,
+      // and 2^63 millionths, where rounding to a 64-bit integer ends.
       8589.934592, std::nextafter(8589.934592, 0.0), std::nextafter(8589.934592, INFINITY),
-      -8589.9345925, 8589.9345915,
+      -8589.9345925, 8589.9345915, std::ldexp(1.0, 52) / 1e6,
+      std::nextafter(std::ldexp(1.0, 52) / 1e6, 0.0), std::ldexp(1.0, 63) / 1e6,
+      std::nextafter(std::ldexp(1.0, 63) / 1e6, 0.0), -std::ldexp(1.0, 63) / 1e6,
   };
   for (double v : cases) expect_fixed6_like_printf(v);
 }
@@ -222,6 +225,27 @@ TEST(millions_below_2_32, divides_every_32_bit_number_by_a_million) {
       EXPECT_EQ(millions_below_2_32(n), n / 1'000'000) << n;
     }
   EXPECT_EQ(millions_below_2_32(UINT32_MAX), UINT32_MAX / 1'000'000);
+}
+
+TEST(rounded_to_integer, rounds_half_to_even_and_marks_what_does_not_fit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double y;
+    int64_t want;
+  } cases[] = {
+      {0.0, 0}, {0.5, 0}, {std::nextafter(0.5, 1.0), 1}, {1.5, 2}, {2.5, 2}, {3.5, 4},
+      {999999.5, 1000000}, {1000000.5, 1000000}, {std::ldexp(1.0, 32) - 0.5, INT64_C(1) << 32},
+      {std::ldexp(1.0, 52) - 0.5, INT64_C(1) << 52},
+      {std::ldexp(1.0, 52) - 1.5, (INT64_C(1) << 52) - 2},
+      {std::ldexp(1.0, 52) + 1, (INT64_C(1) << 52) + 1},
+      {std::nextafter(std::ldexp(1.0, 63), 0.0), INT64_MAX - 1023},
+      {std::ldexp(1.0, 63), INT64_MIN},
+      {DBL_MAX, INT64_MIN}, {INFINITY, INT64_MIN}, {nan, INT64_MIN},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rounded_to_integer(c.y), c.want) << std::hexfloat << c.y;
+    EXPECT_EQ(rounded_to_integer_portably(c.y), c.want) << "portably: " << std::hexfloat << c.y;
+  }
 }
 
 TEST(format_int, writes_as_printf_writes_it) {

@@ -136,7 +136,9 @@ inline uint64_t millions(uint64_t r) {
 // needed for the whole part.
 inline char* write_millionths_below_one(uint64_t r, char* out) {
   auto fraction = static_cast<uint32_t>(r);  // divided by 1000 as 32 bits: a shorter multiply
-  std::memcpy(out, "0.", 2);
+  // Four bytes, which the digits then overwrite: a two-byte store of a
+  // constant takes two instructions.
+  std::memcpy(out, "0.00", 4);
   write_triple(fraction / 1000, out + 2);
   write_triple(fraction % 1000, out + 5);
   return out + 8;
@@ -205,13 +207,20 @@ inline double nearest_integer(double y) { return (y + 0x1p52) - 0x1p52; }
 // which nothing here changes from to-nearest. On x86-64 it is one
 // conversion, which rounds by that mode and gives INT64_MIN out of range,
 // in place of two additions, a truncating conversion and a cap.
+inline int64_t rounded_to_integer(double y);
+
+// rounded_to_integer by additions, for any machine.
+inline int64_t rounded_to_integer_portably(double y) {
+  if (y < 0x1p52) return static_cast<int64_t>(nearest_integer(y));
+  if (y < 0x1p63) return static_cast<int64_t>(y);  // an integer already
+  return INT64_MIN;
+}
+
 inline int64_t rounded_to_integer(double y) {
 #if defined(__x86_64__) && defined(__SSE2__)
   return _mm_cvtsd_si64(_mm_set_sd(y));
 #else
-  if (y < 0x1p52) return static_cast<int64_t>(nearest_integer(y));
-  if (y < 0x1p63) return static_cast<int64_t>(y);  // an integer already
-  return INT64_MIN;
+  return rounded_to_integer_portably(y);
 #endif
 }
 
@@ -227,7 +236,10 @@ inline int64_t rounded_to_integer(double y) {
 [[gnu::always_inline]] inline char* try_format_fixed6(double value, char* out) {
   double y = std::fabs(value) * 1e6;
   int64_t n = rounded_to_integer(y);
-  if (!(std::fabs(y - static_cast<double>(n)) < 0.5 - 0x1p-19)) return nullptr;
+  // Not "!(... < margin)": NaN passes this test, which lets the margin be
+  // an operand in memory, and leaves the route at the 2^32 test, its n
+  // being -2^63.
+  if (std::fabs(y - static_cast<double>(n)) >= 0.5 - 0x1p-19) return nullptr;
   auto r = static_cast<uint64_t>(n);
   char* p = out + std::signbit(value);
   *out = '-';
