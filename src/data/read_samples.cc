@@ -19,14 +19,20 @@ std::string value_name(int32_t j, int32_t i) {
   return "the value of feature " + std::to_string(j) + " of sample " + std::to_string(i);
 }
 
-// "%f  " of `value`, at most max_echo_item_length bytes.
-[[gnu::always_inline]] inline char* format_echo_item(float value, char* out) {
-  out = format_float_fixed6(value, out);
-  std::memcpy(out, "  ", 2);
+// Writes the "  " after an echoed value, and two scratch bytes: a two-byte
+// store of a constant takes two instructions, a four-byte one one.
+inline char* write_echo_gap(char* out) {
+  std::memcpy(out, "    ", 4);
   return out + 2;
 }
 
-constexpr size_t max_echo_item_length = max_float_fixed6_length + 2;
+// "%f  " of `value`, at most max_echo_item_length bytes with scratch.
+[[gnu::always_inline]] inline char* format_echo_item(float value, char* out) {
+  return write_echo_gap(format_float_fixed6(value, out));
+}
+
+// The value's room, whose scratch byte the gap's covers, and the gap's.
+constexpr size_t max_echo_item_length = max_float_fixed6_length + 3;
 static_assert(max_int_length + 1 <= max_echo_item_length, "the label fits an item's room");
 
 // The values of one feature, by sample number.
@@ -52,12 +58,11 @@ void prepare_rows(const value_row* first, const value_row* last, int32_t samples
 [[gnu::always_inline]] inline char* try_format_echo_item(float value, char* out) {
   out = try_format_float_fixed6(value, out);
   if (out == nullptr) return nullptr;
-  std::memcpy(out, "  ", 2);
-  return out + 2;
+  return write_echo_gap(out);
 }
 
 // Most bytes try_format_echo_item takes, scratch included.
-constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 2;
+constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 3;
 
 // Reads and echoes the values of sample i from feature j on, checking the
 // room for every one, from the stream's cursor. Out of line: only lines
