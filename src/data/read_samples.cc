@@ -119,25 +119,29 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 3;
       return out + 1;
     });
     // With room for the whole line by the usual route, no value checks it.
-    int32_t j = 0;
+    // The row alone walks the features, one register fewer than a count
+    // beside it: the loop's registers are scarce, what it holds besides
+    // them goes to the stack.
+    value_row* row = first;
     const bool quick = p < quick_limit;
     if (quick) {
-      for (; j < features; ++j) {
+      for (; row != last; ++row) {
         // Read into a local, not the table: the table is stored once, and
         // the echo formats the value in hand rather than loading it back.
         float value;
         if (scan_result r = in.read_float_at(at, value); r != scan_result::ok) {
           echo.commit(p);
-          return describe_failure(in, r, value_name(j, i));
+          return describe_failure(in, r, value_name(static_cast<int32_t>(row - first), i));
         }
-        tables.values[j][i] = value;
+        (*row)[i] = value;
         char* end = try_format_echo_item(value, p);
         if (end == nullptr) break;
         p = end;
       }
     }
     echo.commit(p);
-    if (j < features) {  // from a value of feature j on, the checked loop
+    if (row != last) {  // from the value of feature j on, the checked loop
+      auto j = static_cast<int32_t>(row - first);
       in.commit(at);
       const float value = tables.values[j][i];
       if (quick) {  // the usual route stopped at a value it read: echo it first
