@@ -200,32 +200,6 @@ void set_long_mantissa(float_token& t, const char* a, int na, const char* b, int
   }
 }
 
-// The exponent, its letter at `p`: a sign and one to seven digits, added to
-// that of `t`. Returns where it ends, or null for any other form.
-const char* long_exponent(float_token& t, const char* p, const char* end) {
-  if (end - p < 10) return nullptr;
-  ++p;
-  bool negative = *p == '-';
-  p += negative || *p == '+';
-  // Mostly one or two digits, byte by byte; longer runs as a word.
-  unsigned first = static_cast<unsigned char>(p[0]) - '0';
-  unsigned second = static_cast<unsigned char>(p[1]) - '0';
-  if (first >= 10) return nullptr;
-  int64_t written = first;
-  int n = 1;
-  if (second < 10 && !is_decimal_digit(p[2])) {
-    written = first * 10 + second;
-    n = 2;
-  } else if (second < 10) {
-    uint64_t word = load_digit_word(p);
-    n = leading_digits(word);
-    if (n == 8) return nullptr;
-    written = static_cast<int64_t>(digits_value(word, n));
-  }
-  t.exponent += negative ? -written : written;
-  return p + n;
-}
-
 // A decimal token at `p`, scanned a word at a time and checked against
 // `end` once a word: what the bounded scan gives for it. Returns where it
 // ends, or null for what it leaves to that scan: a token that comes within
@@ -248,8 +222,9 @@ const char* scan_long_decimal(float_token& t, const char* p, const char* end) {
   // exponent's form below.
   if (na < 0 || nb < 0 || na + nb == 0 || end - p < 32) return nullptr;
   set_long_mantissa(t, a, na, b, nb);
-  if (lower_letter(static_cast<unsigned char>(*p)) == 'e') p = long_exponent(t, p, end);
-  if (p == nullptr || static_cast<unsigned char>(*p) > ' ') return nullptr;
+  // The 32 bytes buffered past the digits hold all that the exponent takes.
+  if (static_cast<unsigned char>(*p) > ' ' && !padded_source::short_exponent(p, t.exponent))
+    return nullptr;
   return p;
 }
 

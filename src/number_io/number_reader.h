@@ -505,7 +505,9 @@ class padded_source {
 
   // The rest of short_decimal's token, from a byte above a blank at `p`: an
   // "e", a sign and one to seven digits, added to `exponent`, then a byte no
-  // higher than a blank.
+  // higher than a blank. It looks at most ten bytes past `p`. The long scan
+  // ends its tokens with it too.
+ public:
   [[gnu::always_inline]] static bool short_exponent(const char*& p, int64_t& exponent) {
     if (lower_letter(static_cast<unsigned char>(*p)) != 'e') return false;
     const char* q = p + 1;
@@ -533,6 +535,7 @@ class padded_source {
     return true;
   }
 
+ private:
   // Hex digits a word at a time, counting leading zeros among them.
   [[gnu::always_inline]] bool hex_digits(plain_float_token& t, bool after_dot, bool& got) {
     for (;;) {
