@@ -82,22 +82,6 @@ inline constexpr uint64_t digit_word_pow10[] = {1,      10,      100,      1000,
   return word ^ ((word ^ next) & from_next);
 }
 
-// Adds up to 16 digits at `p` to `mantissa`, advances `p` past them and
-// returns how many. A run of 16 may go on: the caller then finds a digit
-// where it expects the end.
-[[gnu::always_inline]] inline int add_digit_run(const char*& p, uint64_t& mantissa) {
-  uint64_t word = load_digit_word(p);
-  int n = leading_digits(word);
-  if (n > 0) mantissa = mantissa * digit_word_pow10[n] + digits_value(word, n);
-  p += n;
-  if (n < 8) return n;
-  word = load_digit_word(p);
-  int more = leading_digits(word);
-  if (more > 0) mantissa = mantissa * digit_word_pow10[more] + digits_value(word, more);
-  p += more;
-  return 8 + more;
-}
-
 // The top bit of each byte of `word` that is no hex digit ('0'-'9',
 // 'a'-'f', 'A'-'F'), exact up to and including the first such byte: that is
 // all a scan of a run of digits looks at. A byte is tested against each of
