@@ -14,9 +14,33 @@
 static_assert(std::endian::native == std::endian::little,
               "a digit word holds its first byte lowest");
 
-// 10^n for n from 0 to 8.
+// 10^n for n from 0 to 8, for a word's count of digits. Kept apart from
+// pow10_u64: its bound tells the compiler that such a count is at most
+// eight, which the digit loops' code depends on.
 inline constexpr uint64_t digit_word_pow10[] = {1,      10,      100,      1000,     10000,
                                                 100000, 1000000, 10000000, 100000000};
+
+// 10^n for n from 0 to 19: every power of ten that 64 bits hold.
+inline constexpr uint64_t pow10_u64[] = {1,
+                                         10,
+                                         100,
+                                         1000,
+                                         10000,
+                                         100000,
+                                         1000000,
+                                         10000000,
+                                         100000000,
+                                         1000000000,
+                                         10000000000,
+                                         100000000000,
+                                         1000000000000,
+                                         10000000000000,
+                                         100000000000000,
+                                         1000000000000000,
+                                         10000000000000000,
+                                         100000000000000000,
+                                         1000000000000000000,
+                                         10000000000000000000u};
 
 // The eight bytes at `p`.
 [[gnu::always_inline]] inline uint64_t load_digit_word(const char* p) {

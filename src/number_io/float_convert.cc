@@ -104,14 +104,6 @@ big_integer kept_digits(const float_token& t) {
   return d;
 }
 
-// 10^n for n from 0 to 19.
-constexpr auto pow10_below_20 = [] {
-  std::array<uint64_t, 20> p{};
-  p[0] = 1;
-  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-  return p;
-}();
-
 // 5^n modulo 2^128, for n from 0 to 64.
 constexpr auto pow5_mod_2_128 = [] {
   std::array<uint128, 65> p{};
@@ -177,7 +169,7 @@ int compare_by_fraction(const float_token& t, uint64_t odd, int64_t j) {
   // Mostly: the tail's n digits D, below 10^19, against fraction / 2^s, as
   // D * 2^s against fraction * 10^n, each below 2^128.
   uint128 mine = uint128{tail_value(t)} << s;
-  uint128 theirs = uint128{fraction} * pow10_below_20[static_cast<size_t>(t.ntail)];
+  uint128 theirs = uint128{fraction} * pow10_u64[static_cast<size_t>(t.ntail)];
   return mine < theirs ? -1 : mine > theirs ? 1 : 0;
 }
 

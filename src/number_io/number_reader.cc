@@ -96,14 +96,6 @@ const char* buffered_decimal_digits(float_token& t, bool after_dot, const char* 
   return p;
 }
 
-// 10^n for n from 0 to 19.
-constexpr auto pow10_u64 = [] {
-  std::array<uint64_t, 20> p{};
-  p[0] = 1;
-  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-  return p;
-}();
-
 // The length of the run of digits from `p` on, a word at a time, moving `p`
 // past it; -1 where fewer than eight bytes are left to load.
 int digit_run(const char*& p, const char* end) {
