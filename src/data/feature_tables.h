@@ -7,6 +7,7 @@
 #define DENSESCALE_DATA_FEATURE_TABLES_H_
 
 #include <cstdint>
+#include <type_traits>
 
 #include "data/read_error.h"
 
@@ -34,6 +35,11 @@ struct feature_tables {
   int32_t labels[2000] = {};    // indexed by sample number from 1
   float values[500][2000] = {};  // [feature from 0][sample from 1]
 };
+
+// The values of one feature, by sample number: a row of `values`.
+using value_row = float[max_samples + 1];
+static_assert(std::is_same_v<decltype(feature_tables::values[0]), value_row&>,
+              "a row of values holds every sample's slot");
 
 // Reads the max-min file: "%d%d" into `nfeatures` and `SIZE`, then one
 // "%f%f" pair per feature into `ranges`, echoing each pair on `echo` as

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <type_traits>
 
 #include "data/feature_tables.h"
 #include "number_io/number_writer.h"
@@ -34,9 +33,6 @@ inline char* write_echo_gap(char* out) {
 // The value's room, whose scratch byte the gap's covers, and the gap's.
 constexpr size_t max_echo_item_length = max_float_fixed6_length + 3;
 static_assert(max_int_length + 1 <= max_echo_item_length, "the label fits an item's room");
-
-// The values of one feature, by sample number.
-using value_row = std::remove_all_extents_t<decltype(feature_tables::values)>[max_samples + 1];
 
 // Asks the system for the pages of the rows the samples fill, all in one
 // call: faulting them in one at a time, as the first store to each would,

@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 #include "data/feature_tables.h"
 #include "number_io/number_writer.h"
@@ -55,10 +54,6 @@ struct feature_item {
   scaling_line line;
   uint64_t prefix;  // item_prefixes[j]
 };
-
-// The values of one feature, by sample number.
-using value_row = std::remove_all_extents_t<decltype(feature_tables::values)>[max_samples + 1];
-static_assert(std::is_same_v<decltype(feature_tables::values[0]), value_row&>);
 
 // Writes the items [first, last) of sample i, whose values are in the rows
 // from `row` on, at `p`, all with prefixes of `length` bytes; returns the
