@@ -220,7 +220,7 @@ class padded_source {
   // byte no higher than a blank. No such byte is part of the grammar, so it
   // ends the token where scan_float would, and what is set here is what
   // scan_float gives for it. Anything else consumes nothing: a mantissa of
-  // more than 19 digits is long, for the bounded scan to take at once, since
+  // more than 19 digits is long, for the long scan to take at once, since
   // the grammar would give up on it too, or nearly always (it leaves a
   // leading zero out of its count); digits and then an "x", as every hex
   // token starts, are for the hex routes; the rest is other, for the grammar.
