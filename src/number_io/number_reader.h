@@ -338,7 +338,7 @@ class padded_source {
     }
     p += 4 + n;
     int64_t exponent = 0;
-    if (lower_letter(static_cast<unsigned char>(*p)) == 'p' && !hex_exponent(p, exponent))
+    if (lower_letter(static_cast<unsigned char>(*p)) == 'p' && !signed_hex_exponent(p, exponent))
       return false;
     t.kind = float_form::hex;
     t.negative = negative;
@@ -577,6 +577,27 @@ class padded_source {
     if (not_hex == 0) return false;
     count += leading_hex_digits(not_hex);
     sticky = any_nonzero_leading_hex(word, not_hex);
+    return true;
+  }
+
+  // The exponent of short_hex_one, its letter at `p`: a sign and one to
+  // three digits, added to `exponent`, as "%a" writes it. Anything else is
+  // for hex_exponent. Byte by byte: the digits are mostly one or two.
+  [[gnu::always_inline]] static bool signed_hex_exponent(const char*& p, int64_t& exponent) {
+    unsigned sign = static_cast<unsigned char>(p[1]);
+    unsigned first = static_cast<unsigned char>(p[2]) - unsigned{'0'};
+    if (((sign - '+') & ~2u) != 0 || first >= 10) return hex_exponent(p, exponent);
+    unsigned second = static_cast<unsigned char>(p[3]) - unsigned{'0'};
+    if (second >= 10) {
+      exponent = sign == '-' ? -int64_t{first} : first;
+      p += 3;
+      return true;
+    }
+    unsigned third = static_cast<unsigned char>(p[4]) - unsigned{'0'};
+    if (third < 10) return hex_exponent(p, exponent);
+    int64_t written = first * 10 + second;
+    exponent = sign == '-' ? -written : written;
+    p += 4;
     return true;
   }
 
