@@ -580,9 +580,10 @@ class padded_source {
     return true;
   }
 
-  // The exponent of short_hex_one, its letter at `p`: a sign and one to
-  // three digits, added to `exponent`, as "%a" writes it. Anything else is
-  // for hex_exponent. Byte by byte: the digits are mostly one or two.
+  // The exponent of short_hex_one, its letter at `p`, into `exponent`, zero
+  // before, as hex_exponent takes it. "%a" writes a sign and mostly one or
+  // two digits: those are taken here, byte by byte; the rest goes to
+  // hex_exponent.
   [[gnu::always_inline]] static bool signed_hex_exponent(const char*& p, int64_t& exponent) {
     unsigned sign = static_cast<unsigned char>(p[1]);
     unsigned first = static_cast<unsigned char>(p[2]) - unsigned{'0'};
