@@ -216,6 +216,62 @@ TEST(format_fixed6, writes_whole_numbers_and_millionths_as_printf_writes_them) {
   }
 }
 
+// Runs a usual route, `format(out) -> end or nullptr`, at an `out` that
+// holds a '-' already, as the loops call it: it writes what "%f" writes
+// within `room` bytes, or nothing at all past that '-'. True if it declined.
+template <typename Format>
+bool expect_after_minus_like_printf(double value, const char* hex, size_t room, Format format) {
+  char text[64];
+  static_assert(sizeof text >= max_quick_float_fixed6_length + guard_bytes);
+  std::memset(text, guard, sizeof text);
+  text[0] = '-';
+  char* end = format(text);
+  EXPECT_TRUE(guard_intact(text, room)) << hex << ": wrote past its room";
+  if (end == nullptr) {
+    EXPECT_TRUE(guard_intact(text + 1, 0)) << hex << ": declined, but wrote";
+    return true;
+  }
+  std::string got(text, end);
+  EXPECT_EQ(got, libc_fixed6(value)) << hex;
+  return false;
+}
+
+TEST(try_format_fixed6_after_minus, writes_after_a_written_minus_as_printf_writes_them) {
+  const double cases[] = {0.0,      -0.0,     0.5e-6,   1.5e-6,   -2.5e-6,    0.9999995, -0.9999995,
+                          1.0,      -1.0,     9.9999995, 9.99999949, 10.0,     -4294.967295,
+                          4294.9673, 1e300,   -INFINITY, std::numeric_limits<double>::quiet_NaN()};
+  std::mt19937_64 rng(0xa1f7e5ULL);
+  std::uniform_real_distribution<double> scaled(-12.0, 12.0);
+  std::vector<double> values(std::begin(cases), std::end(cases));
+  for (int i = 0; i < 300'000; ++i) values.push_back(scaled(rng));
+  for (double v : values) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%a", v);
+    expect_after_minus_like_printf(v, hex, max_quick_fixed6_length,
+                                   [v](char* out) { return try_format_fixed6_after_minus(v, out); });
+    if (failures() >= 20) break;
+  }
+}
+
+TEST(try_format_float_fixed6_after_minus, writes_after_a_written_minus_as_printf_writes_them) {
+  const float cases[] = {0.0f, -0.0f, 1.0f, -0.0078125f, 999999.94f, -4294967040.0f,
+                         4294967296.0f, FLT_MAX, -INFINITY, std::numeric_limits<float>::quiet_NaN()};
+  std::mt19937_64 rng(0xf1ea7ULL);
+  std::vector<float> values(std::begin(cases), std::end(cases));
+  for (int i = 0; i < 300'000; ++i)
+    values.push_back(std::bit_cast<float>(static_cast<uint32_t>(rng())));
+  for (float v : values) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%a", static_cast<double>(v));
+    bool declined = expect_after_minus_like_printf(
+        v, hex, max_quick_float_fixed6_length,
+        [v](char* out) { return try_format_float_fixed6_after_minus(v, out); });
+    // Every float below 2^32 takes the usual route.
+    EXPECT_EQ(declined, !(std::fabs(v) < 0x1p32f)) << hex;
+    if (failures() >= 20) break;
+  }
+}
+
 TEST(millions_below_2_32, divides_every_32_bit_number_by_a_million) {
   // The quotient never falls as r grows, so it is right for every r once it
   // is right on both sides of each multiple of 10^6 and at the top.

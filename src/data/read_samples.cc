@@ -19,9 +19,11 @@ std::string value_name(int32_t j, int32_t i) {
 }
 
 // Writes the "  " after an echoed value, and two scratch bytes: a two-byte
-// store of a constant takes two instructions, a four-byte one one.
+// store of a constant takes two instructions, a four-byte one one. The
+// first scratch byte is a '-', where the next value's sign goes: see
+// try_format_float_fixed6_after_minus.
 inline char* write_echo_gap(char* out) {
-  std::memcpy(out, "    ", 4);
+  std::memcpy(out, "  - ", 4);
   return out + 2;
 }
 
@@ -49,10 +51,11 @@ void prepare_rows(const value_row* first, const value_row* last, int32_t samples
 #endif
 }
 
-// format_echo_item by try_format_float_fixed6: nullptr, having written
-// nothing, for a value that needs the exact route.
+// format_echo_item by try_format_float_fixed6_after_minus, at an `out`
+// that holds a '-' already: nullptr, having written nothing, for a value
+// that needs the exact route.
 [[gnu::always_inline]] inline char* try_format_echo_item(float value, char* out) {
-  out = try_format_float_fixed6(value, out);
+  out = try_format_float_fixed6_after_minus(value, out);
   if (out == nullptr) return nullptr;
   return write_echo_gap(out);
 }
@@ -121,6 +124,7 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 3;
     value_row* row = first;
     const bool quick = p < quick_limit;
     if (quick) {
+      *p = '-';  // the first value's sign, where each gap writes the next one's
       for (; row != last; ++row) {
         // Read into a local, not the table: the table is stored once, and
         // the echo formats the value in hand rather than loading it back.

@@ -13,8 +13,10 @@ namespace {
 // the "  " that ends an item and the "  " that begins the next, or that
 // follows the label, go out with the feature number as one store.
 
-// "    j:", padded with zeros to eight bytes, for every feature number, as
-// little-endian words: one load and one store write it.
+// "    j:-", padded with a zero to eight bytes, for every feature number,
+// as little-endian words: one load and one store write it. The '-' is
+// where the value's sign goes, and a positive value's first digit
+// overwrites it: see try_format_fixed6_after_minus.
 static_assert(max_features <= 100, "item prefixes hold feature numbers below 100");
 
 constexpr std::array<uint64_t, max_features> make_prefixes() {
@@ -25,6 +27,7 @@ constexpr std::array<uint64_t, max_features> make_prefixes() {
     if (j >= 10) text[n++] = static_cast<char>('0' + j / 10);
     text[n++] = static_cast<char>('0' + j % 10);
     text[n++] = ':';
+    text[n++] = '-';
     uint64_t word = 0;
     for (size_t k = 0; k < 8; ++k) word |= uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
     prefixes[static_cast<size_t>(j)] = word;
@@ -72,7 +75,8 @@ template <size_t length>
   return p;
 }
 
-// Most bytes an item takes by try_format_fixed6, scratch included.
+// Most bytes an item takes by try_format_fixed6_after_minus, scratch
+// included.
 constexpr size_t max_quick_item_length = prefix_length(max_features - 1) + max_quick_fixed6_length;
 static_assert(max_quick_item_length >= 8);
 
@@ -88,7 +92,7 @@ template <size_t length>
   for (const feature_item* f = first; f != last; ++f, ++row) {
     double scaled = scale_on(f->line, (*row)[i]);
     std::memcpy(p, &f->prefix, sizeof f->prefix);
-    char* end = try_format_fixed6(scaled, p + length);
+    char* end = try_format_fixed6_after_minus(scaled, p + length);
     if (end == nullptr) return write_items<length>(out, p, limit, f, last, row, i);
     p = end;
   }

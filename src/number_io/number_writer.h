@@ -47,14 +47,26 @@ inline char* format_float_fixed6(float value, char* out);
 // needs the exact route, with scratch bytes written.
 inline char* try_format_fixed6(double value, char* out);
 
+// try_format_fixed6 at an `out` that holds a '-' already, which a positive
+// value's first digit overwrites: a loop that writes the '-' with the bytes
+// before the value spares a store. nullptr for a value the usual route does
+// not take, having written nothing.
+inline char* try_format_fixed6_after_minus(double value, char* out);
+
 // Bytes try_format_fixed6 may use: a sign, four integer digits, a point,
 // six decimals and a scratch byte.
 constexpr size_t max_quick_fixed6_length = 13;
 
 // format_float_fixed6 by its usual route alone, for values below 2^32 in
 // magnitude: what it writes, at most max_quick_float_fixed6_length bytes
-// with scratch, or nullptr, having written nothing, for any other.
+// with scratch, or nullptr, having written a scratch byte, for any other.
 inline char* try_format_float_fixed6(float value, char* out);
+
+// try_format_float_fixed6 at an `out` that holds a '-' already, which a
+// positive value's first digit overwrites: a loop that writes the '-' with
+// the bytes before the value spares a store. nullptr, having written
+// nothing, for a value the usual route does not take.
+inline char* try_format_float_fixed6_after_minus(float value, char* out);
 
 // Bytes try_format_float_fixed6 may use: a sign, ten integer digits, a
 // point, six decimals and a scratch byte.
@@ -233,7 +245,7 @@ inline int64_t rounded_to_integer(double y) {
 // margin does: no multiply. From 2^32 on, n goes to the exact route too.
 // NaN fails the margin, and so do the infinities and all from 2^63 on,
 // whose n is -2^63.
-[[gnu::always_inline]] inline char* try_format_fixed6(double value, char* out) {
+[[gnu::always_inline]] inline char* try_format_fixed6_after_minus(double value, char* out) {
   double y = std::fabs(value) * 1e6;
   int64_t n = rounded_to_integer(y);
   // Not "!(... < margin)": NaN passes this test, which lets the margin be
@@ -242,7 +254,6 @@ inline int64_t rounded_to_integer(double y) {
   if (std::fabs(y - static_cast<double>(n)) >= 0.5 - 0x1p-19) return nullptr;
   auto r = static_cast<uint64_t>(n);
   char* p = out + std::signbit(value);
-  *out = '-';
   if (r < 1'000'000) return write_millionths_below_one(r, p);
   if (r == 1'000'000) {  // a value at a bound, when scaled: one store
     std::memcpy(p, "1.000000", 8);
@@ -250,6 +261,11 @@ inline int64_t rounded_to_integer(double y) {
   }
   if (r < uint64_t{1} << 32) return write_millionths_below_2_32(static_cast<uint32_t>(r), p);
   return nullptr;
+}
+
+[[gnu::always_inline]] inline char* try_format_fixed6(double value, char* out) {
+  *out = '-';  // a positive value's first digit overwrites it
+  return try_format_fixed6_after_minus(value, out);
 }
 
 [[gnu::always_inline]] inline char* format_fixed6(double value, char* out) {
@@ -261,16 +277,20 @@ inline int64_t rounded_to_integer(double y) {
 // bits, so y = |value| * 10^6 is exact in double, and rounding y to an
 // integer, ties to even, is exactly what "%f" does to the six decimals. No
 // margin is needed.
-[[gnu::always_inline]] inline char* try_format_float_fixed6(float value, char* out) {
+[[gnu::always_inline]] inline char* try_format_float_fixed6_after_minus(float value, char* out) {
   double wide = value;
   double magnitude = std::fabs(wide);
   if (!(magnitude < 0x1p32)) return nullptr;  // so y < 2^52: also infinities and NaN
   // An echoed value is seldom exactly one: no test of its own for it. The
   // sign comes from the double: one instruction fewer than from the float.
   char* p = out + std::signbit(wide);
-  *out = '-';
   auto r = static_cast<uint64_t>(rounded_to_integer(magnitude * 1e6));
   return r < 1'000'000 ? write_millionths_below_one(r, p) : write_millionths_from_one(r, p);
+}
+
+[[gnu::always_inline]] inline char* try_format_float_fixed6(float value, char* out) {
+  *out = '-';  // a positive value's first digit overwrites it
+  return try_format_float_fixed6_after_minus(value, out);
 }
 
 [[gnu::always_inline]] inline char* format_float_fixed6(float value, char* out) {
