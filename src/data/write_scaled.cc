@@ -80,21 +80,39 @@ template <size_t length>
 constexpr size_t max_quick_item_length = prefix_length(max_features - 1) + max_quick_fixed6_length;
 static_assert(max_quick_item_length >= 8);
 
+// Writes the item of `f` for sample i, whose value is in `row`, at `p` by
+// try_format_fixed6_after_minus: the new cursor, or nullptr for a value
+// that needs the exact route.
+template <size_t length>
+[[gnu::always_inline]] inline char* try_write_item(char* p, const feature_item* f,
+                                                   const value_row* row, int32_t i) {
+  double scaled = scale_on(f->line, (*row)[i]);
+  std::memcpy(p, &f->prefix, sizeof f->prefix);
+  return try_format_fixed6_after_minus(scaled, p + length);
+}
+
 // write_items when the block has room for every item of [first, last) by
-// try_format_fixed6: no check of the room per item. A value that needs the
-// exact route goes through put_at(), which checks the room, and the items
-// after it too.
+// try_format_fixed6_after_minus: no check of the room per item. A value
+// that needs the exact route goes through put_at(), which checks the room,
+// and the items after it too. Two items a turn: the loop's own increments
+// and test, for a row and an item each, are a tenth of an item's cost.
 template <size_t length>
 [[gnu::always_inline]] inline char* write_quick_items(output_stream& out, char* p, char* limit,
                                                      const feature_item* first,
                                                      const feature_item* last,
                                                      const value_row* row, int32_t i) {
-  for (const feature_item* f = first; f != last; ++f, ++row) {
-    double scaled = scale_on(f->line, (*row)[i]);
-    std::memcpy(p, &f->prefix, sizeof f->prefix);
-    char* end = try_format_fixed6_after_minus(scaled, p + length);
+  const feature_item* f = first;
+  if ((last - first) % 2 != 0) {
+    char* end = try_write_item<length>(p, f, row, i);
     if (end == nullptr) return write_items<length>(out, p, limit, f, last, row, i);
     p = end;
+    ++f, ++row;
+  }
+  for (; f != last; f += 2, row += 2) {
+    char* end = try_write_item<length>(p, f, row, i);
+    if (end == nullptr) return write_items<length>(out, p, limit, f, last, row, i);
+    p = try_write_item<length>(end, f + 1, row + 1, i);
+    if (p == nullptr) return write_items<length>(out, end, limit, f + 1, last, row + 1, i);
   }
   return p;
 }

@@ -254,7 +254,10 @@ inline int64_t rounded_to_integer(double y) {
   if (std::fabs(y - static_cast<double>(n)) >= 0.5 - 0x1p-19) return nullptr;
   auto r = static_cast<uint64_t>(n);
   char* p = out + std::signbit(value);
-  if (r < 1'000'000) return write_millionths_below_one(r, p);
+  // Scaled values inside their bounds are below one: the compiler, left to
+  // itself, lays this out as the jump and the others as the fall-through.
+  if (r < 1'000'000) [[likely]]
+    return write_millionths_below_one(r, p);
   if (r == 1'000'000) {  // a value at a bound, when scaled: one store
     std::memcpy(p, "1.000000", 8);
     return p + 8;
