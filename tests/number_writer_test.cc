@@ -272,6 +272,21 @@ TEST(try_format_float_fixed6_after_minus, writes_after_a_written_minus_as_printf
   }
 }
 
+TEST(write_millionths_below_ten, writes_every_thousandth_as_printf_writes_it) {
+  // One table word for each thousandth below ten: every one of them, with
+  // the last three decimals at both ends and in between.
+  const uint32_t cases[] = {0, 1, 9, 10, 99, 100, 500, 998, 999};
+  for (uint32_t t = 0; t < 10'000 && failures() < 20; ++t)
+    for (uint32_t low : cases) {
+      uint32_t r = t * 1000 + low;
+      char text[16 + guard_bytes];
+      std::memset(text, guard, sizeof text);
+      char* end = write_millionths_below_ten(r, text);
+      EXPECT_TRUE(guard_intact(text, 9)) << r << ": wrote past its room";
+      EXPECT_EQ(std::string(text, end), libc_fixed6(r / 1e6)) << r;
+    }
+}
+
 TEST(millions_below_2_32, divides_every_32_bit_number_by_a_million) {
   // The quotient never falls as r grows, so it is right for every r once it
   // is right on both sides of each multiple of 10^6 and at the top.

@@ -199,6 +199,30 @@ inline char* write_millionths_below_2_32(uint32_t r, char* out) {
   return write_point_decimals(r - whole * 1'000'000, write_below_ten_thousand(whole, out));
 }
 
+// The whole digit, the point and the first three decimals of `t`
+// thousandths, for every t < 10^4, "0.000" to "9.999", as little-endian
+// words with three zero bytes after them: one load and one store write
+// them. 80 KB, of which values below one, as most scaled values are, use
+// the first eight.
+constexpr std::array<uint64_t, 10'000> make_unit_point_triples() {
+  std::array<uint64_t, 10'000> words{};
+  for (uint32_t t = 0; t < 10'000; ++t)
+    words[t] = uint64_t{'0' + t / 1000} | uint64_t{'.'} << 8 | uint64_t{digit_triples[t % 1000]} << 16;
+  return words;
+}
+
+inline constexpr std::array<uint64_t, 10'000> unit_point_triples = make_unit_point_triples();
+
+// Writes `r` < 10^7 millionths with six decimals, and one scratch byte
+// after them, with no branch on whether the value is below one, one, or
+// more: scaled values are all three, in random order.
+inline char* write_millionths_below_ten(uint32_t r, char* out) {
+  uint32_t thousandths = r / 1000;
+  std::memcpy(out, &unit_point_triples[thousandths], 8);
+  write_triple(r - thousandths * 1000, out + 5);
+  return out + 8;
+}
+
 // Writes `r` / 10^6 with six decimals, and one scratch byte after them.
 // Most scaled values are below one, and many are one, at a bound: a single
 // store.
@@ -254,14 +278,8 @@ inline int64_t rounded_to_integer(double y) {
   if (std::fabs(y - static_cast<double>(n)) >= 0.5 - 0x1p-19) return nullptr;
   auto r = static_cast<uint64_t>(n);
   char* p = out + std::signbit(value);
-  // Scaled values inside their bounds are below one: the compiler, left to
-  // itself, lays this out as the jump and the others as the fall-through.
-  if (r < 1'000'000) [[likely]]
-    return write_millionths_below_one(r, p);
-  if (r == 1'000'000) {  // a value at a bound, when scaled: one store
-    std::memcpy(p, "1.000000", 8);
-    return p + 8;
-  }
+  if (r < 10'000'000) [[likely]]
+    return write_millionths_below_ten(static_cast<uint32_t>(r), p);
   if (r < uint64_t{1} << 32) return write_millionths_below_2_32(static_cast<uint32_t>(r), p);
   return nullptr;
 }
