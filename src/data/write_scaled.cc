@@ -155,8 +155,10 @@ constexpr size_t quick_room(int32_t count) {
   // room once for each run of prefix lengths.
   char* const short_limit = out.limit(max_int_length + quick_room(features));
   char* const long_limit = out.limit(quick_room(features - short_prefixes));
+  // Worked out once: every write() below may change the stream's block, to
+  // the compiler, through its char stores.
+  char* const limit = out.limit(max_item_length);
   for (int32_t i = 1; i <= samples; ++i) {
-    char* const limit = out.limit(max_item_length);
     const int32_t label = tables.labels[i];
     char* p = out.put_at<max_int_length>(out.cursor(), limit,
                                          [label](char* q) { return format_int(label, q); });
