@@ -94,38 +94,26 @@ template <size_t length>
 // write_items when the block has room for every item of [first, last) by
 // try_format_fixed6_after_minus: no check of the room per item. A value
 // that needs the exact route goes through put_at(), which checks the room,
-// and the items after it too. Four items a turn, after one and two for a
-// count that is not a multiple of four: the loop's own increments and test,
-// for a row and an item each, cost a tenth of an item.
+// and the items after it too. Two items a turn: the loop's own increments
+// and test, for a row and an item each, cost a tenth of an item.
 template <size_t length>
 [[gnu::always_inline]] inline char* write_quick_items(output_stream& out, char* p, char* limit,
                                                      const feature_item* first,
                                                      const feature_item* last,
                                                      const value_row* row, int32_t i) {
   const feature_item* f = first;
-  // Writes the item of f + k by the usual route; false, with f moved to it,
-  // when the route declines it.
-  auto quick = [&](int k) [[gnu::always_inline]] {
-    char* end = try_write_item<length>(p, f + k, row + k, i);
-    if (end == nullptr) {
-      f += k, row += k;
-      return false;
-    }
+  if ((last - first) % 2 != 0) {
+    char* end = try_write_item<length>(p, f, row, i);
+    if (end == nullptr) return write_items<length>(out, p, limit, f, last, row, i);
     p = end;
-    return true;
-  };
-  const auto count = last - first;
-  if (count % 2 != 0) {
-    if (!quick(0)) return write_items<length>(out, p, limit, f, last, row, i);
     ++f, ++row;
   }
-  if (count % 4 >= 2) {
-    if (!quick(0) || !quick(1)) return write_items<length>(out, p, limit, f, last, row, i);
-    f += 2, row += 2;
+  for (; f != last; f += 2, row += 2) {
+    char* end = try_write_item<length>(p, f, row, i);
+    if (end == nullptr) return write_items<length>(out, p, limit, f, last, row, i);
+    p = try_write_item<length>(end, f + 1, row + 1, i);
+    if (p == nullptr) return write_items<length>(out, end, limit, f + 1, last, row + 1, i);
   }
-  for (; f != last; f += 4, row += 4)
-    if (!quick(0) || !quick(1) || !quick(2) || !quick(3))
-      return write_items<length>(out, p, limit, f, last, row, i);
   return p;
 }
 

@@ -203,11 +203,12 @@ inline char* write_millionths_below_2_32(uint32_t r, char* out) {
 // thousandths, for every t < 10^4, "0.000" to "9.999", as little-endian
 // words with three zero bytes after them: one load and one store write
 // them. 80 KB, of which values below one, as most scaled values are, use
-// the first eight.
+// the first 8 KB.
 constexpr std::array<uint64_t, 10'000> make_unit_point_triples() {
   std::array<uint64_t, 10'000> words{};
   for (uint32_t t = 0; t < 10'000; ++t)
-    words[t] = uint64_t{'0' + t / 1000} | uint64_t{'.'} << 8 | uint64_t{digit_triples[t % 1000]} << 16;
+    words[t] = uint64_t{'0' + t / 1000} | uint64_t{'.'} << 8 |
+               uint64_t{digit_triples[t % 1000]} << 16;
   return words;
 }
 
@@ -278,6 +279,8 @@ inline int64_t rounded_to_integer(double y) {
   if (std::fabs(y - static_cast<double>(n)) >= 0.5 - 0x1p-19) return nullptr;
   auto r = static_cast<uint64_t>(n);
   char* p = out + std::signbit(value);
+  // Scaled values inside their bounds are below one: without the hint the
+  // compiler makes this the taken jump, and a jump back.
   if (r < 10'000'000) [[likely]]
     return write_millionths_below_ten(static_cast<uint32_t>(r), p);
   if (r < uint64_t{1} << 32) return write_millionths_below_2_32(static_cast<uint32_t>(r), p);
@@ -306,6 +309,9 @@ inline int64_t rounded_to_integer(double y) {
   // sign comes from the double: one instruction fewer than from the float.
   char* p = out + std::signbit(wide);
   auto r = static_cast<uint64_t>(rounded_to_integer(magnitude * 1e6));
+  // write_millionths_below_ten, for values below one or below ten, ran
+  // fewer instructions here but took a third longer in the reading loop,
+  // measured by wall time; these branches stay.
   return r < 1'000'000 ? write_millionths_below_one(r, p) : write_millionths_from_one(r, p);
 }
 
