@@ -414,11 +414,11 @@ scan_result number_reader::read_int(int32_t& value) {
 
 // Mostly tokens of 20 to 40 digits, written close to a midpoint between
 // two floats. Out of line: the padded scan's registers stay its own.
-[[gnu::noinline]] const char* number_reader::read_long_float(const char* start, float& value) {
+[[gnu::noinline]] number_reader::padded_read number_reader::read_long_float(const char* start) {
   float_token t;
   const char* p = scan_long_decimal(t, start, end_);
-  if (p != nullptr) value = convert_token(t);
-  return p;
+  if (p == nullptr) return {nullptr, 0};
+  return {p, convert_token(t)};
 }
 
 // The grammar's source over the reader itself: every byte through peek(),

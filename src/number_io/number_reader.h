@@ -119,9 +119,17 @@ class number_reader {
 
   bool read_short_int(int32_t& value);
   static const char* read_padded_int(const char* start, int32_t& value);
+  // Where a read out of line ends, null for none (`value` then unset), and
+  // the value it read: both come back in registers, so that the caller's
+  // value never has its address taken and can stay in one.
+  struct padded_read {
+    const char* end;
+    float value;
+  };
+
   const char* read_padded_float(const char* start, float& value);
-  const char* read_long_float(const char* start, float& value);
-  const char* read_digits_then_x(const char* start, float& value);
+  padded_read read_long_float(const char* start);
+  padded_read read_digits_then_x(const char* start);
   scan_result read_bounded_float(float& value);
   int peek();
   bool refill();
@@ -655,7 +663,11 @@ class padded_source {
     return in.position();
   }
   // Near the end of the buffer the long scan leaves it to the bounded one.
-  if (quick == padded_source::short_scan::long_mantissa) return read_long_float(start, value);
+  if (quick == padded_source::short_scan::long_mantissa) {
+    padded_read r = read_long_float(start);
+    if (r.end != nullptr) value = r.value;
+    return r.end;
+  }
   // Every hex token is digits, then "x", to short_decimal.
   if (quick == padded_source::short_scan::digits_then_x) {
     if (in.short_hex_one(t)) {
@@ -663,7 +675,9 @@ class padded_source {
       value = t.negative ? -f : f;
       return in.position();
     }
-    return read_digits_then_x(start, value);
+    padded_read r = read_digits_then_x(start);
+    if (r.end != nullptr) value = r.value;
+    return r.end;
   }
   if (scan_float(in, t) != grammar_end::number) return nullptr;
   if (t.kind != float_form::decimal ||
@@ -676,10 +690,11 @@ class padded_source {
 // does not take: short_hex_zero, short_hex, or else the grammar. Out of
 // line, so that the decimal route keeps its registers, and the hex route
 // its own.
-[[gnu::noinline]] inline const char* number_reader::read_digits_then_x(const char* start,
-                                                                       float& value) {
+[[gnu::noinline]] inline number_reader::padded_read number_reader::read_digits_then_x(
+    const char* start) {
   padded_source in(start);
   plain_float_token t;
+  float value;
   if (in.short_hex_zero(t)) {
     value = t.negative ? -0.0f : 0.0f;
   } else if (in.hex_prefix() && in.short_hex(t)) {
@@ -688,9 +703,9 @@ class padded_source {
   } else if (scan_float(in, t) == grammar_end::number) {
     value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
   } else {
-    return nullptr;
+    return {nullptr, 0};
   }
-  return in.position();
+  return {in.position(), value};
 }
 
 [[gnu::always_inline]] inline scan_result number_reader::read_float(float& value) {
@@ -724,7 +739,10 @@ class padded_source {
     }
   }
   commit(p);
-  scan_result r = read_bounded_float(value);
+  // Into a float of its own, as read_padded_float's calls out of line.
+  float slow;
+  scan_result r = read_bounded_float(slow);
+  if (r == scan_result::ok) value = slow;
   p = cursor();
   return r;
 }
