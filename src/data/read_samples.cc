@@ -86,6 +86,15 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 3;
   return {};
 }
 
+// Bytes from one feature's slot of a sample to the next feature's.
+constexpr ptrdiff_t row_bytes = sizeof(value_row);
+
+// The feature whose slot lies `offset` bytes (a multiple of row_bytes, at
+// most zero) before the slot past the last of `features`.
+int32_t feature_at(int32_t features, ptrdiff_t offset) {
+  return features + static_cast<int32_t>(offset / row_bytes);
+}
+
 }  // namespace
 
 // This reads and echoes every number of the run; benchmark it. Kept out of
@@ -104,6 +113,7 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 3;
   // Room for a line's values by the usual route, after its label.
   char* const quick_limit =
       echo.limit(static_cast<size_t>(features) * max_quick_echo_item_length);
+  const ptrdiff_t row_span = features * row_bytes;
   prepare_rows(first, last, samples);
   const char* at = in.cursor();
   for (int32_t i = 1; i <= samples; ++i) {
@@ -118,30 +128,32 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 3;
       return out + 1;
     });
     // With room for the whole line by the usual route, no value checks it.
-    // The row alone walks the features, one register fewer than a count
-    // beside it: the loop's registers are scarce, what it holds besides
-    // them goes to the stack.
-    value_row* row = first;
+    // The loop's registers are scarce, and what it holds besides them goes
+    // to the stack: so the slots of sample i are walked as one pointer past
+    // the last and a byte offset from it that counts up to zero, which
+    // holds the sample number, the feature and the end all in two.
+    char* const column_end = reinterpret_cast<char*>(&(*last)[i]);
+    ptrdiff_t offset = -row_span;
     const bool quick = p < quick_limit;
     if (quick) {
       *p = '-';  // the first value's sign, where each gap writes the next one's
-      for (; row != last; ++row) {
+      for (; offset != 0; offset += row_bytes) {
         // Read into a local, not the table: the table is stored once, and
         // the echo formats the value in hand rather than loading it back.
         float value;
         if (scan_result r = in.read_float_at(at, value); r != scan_result::ok) {
           echo.commit(p);
-          return describe_failure(in, r, value_name(static_cast<int32_t>(row - first), i));
+          return describe_failure(in, r, value_name(feature_at(features, offset), i));
         }
-        (*row)[i] = value;
+        std::memcpy(column_end + offset, &value, sizeof value);
         char* end = try_format_echo_item(value, p);
         if (end == nullptr) break;
         p = end;
       }
     }
     echo.commit(p);
-    if (row != last) {  // from the value of feature j on, the checked loop
-      auto j = static_cast<int32_t>(row - first);
+    if (offset != 0) {  // from the value of feature j on, the checked loop
+      int32_t j = feature_at(features, offset);
       in.commit(at);
       const float value = tables.values[j][i];
       if (quick) {  // the usual route stopped at a value it read: echo it first
