@@ -15,6 +15,7 @@
 #define DENSESCALE_NUMBER_IO_NUMBER_READER_H_
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,13 @@ enum class scan_result {
   out_of_range,  // an integer outside the signed 32-bit range
   read_failed,   // read() failed; see read_errno()
 };
+
+// 1 for the bytes of a sign, '+' and '-', and 0 for every other.
+inline constexpr auto sign_length = [] {
+  std::array<uint8_t, 256> length{};
+  length['+'] = length['-'] = 1;
+  return length;
+}();
 
 // A forward-only reader of numbers from a file descriptor or a string,
 // tracking the line and column of each number it tries.
@@ -239,7 +247,10 @@ class padded_source {
   [[gnu::always_inline]] short_scan short_decimal(plain_float_token& t) {
     const char* p = p_;
     bool negative = *p == '-';
-    p += negative || *p == '+';
+    // By a table, not two tests: the grammar's own test of the sign is then
+    // not taken for the same value, which the loop would keep on the stack
+    // for it on every read.
+    p += sign_length[static_cast<unsigned char>(*p)];
     uint64_t significand;
     int count;
     int64_t exponent;
