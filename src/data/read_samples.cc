@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "data/feature_tables.h"
 #include "number_io/number_writer.h"
@@ -88,6 +89,8 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 3;
 
 // Bytes from one feature's slot of a sample to the next feature's.
 constexpr ptrdiff_t row_bytes = sizeof(value_row);
+static_assert(max_features < std::extent_v<decltype(feature_tables::values)>,
+              "the slot past the last feature's is one of the table's");
 
 // The feature whose slot lies `offset` bytes (a multiple of row_bytes, at
 // most zero) before the slot past the last of `features`.
