@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static_assert(std::endian::native == std::endian::little,
               "a digit word holds its first byte lowest");
 
@@ -178,6 +182,77 @@ inline constexpr uint64_t pow10_u64[] = {1,
 // given its classify_hex_bytes().
 [[gnu::always_inline]] inline uint64_t hex_digits_value(uint64_t word, uint64_t not_hex, int n) {
   return hex_word_value(leading_hex_bytes(word, not_hex)) >> (4 * (8 - n));
+}
+
+// A run of hex digits in 16 bytes: how many of them, from the first, are hex
+// digits, whether any after the eighth is other than '0', and the value of
+// the first eight as hex digits, the first highest, zeros standing for those
+// missing. When all 16 are, only the length counts.
+struct hex_run {
+  int length;
+  bool sticky;
+  uint64_t value;
+};
+
+// The hex_run of the 16 bytes at `p`, a word at a time: what scan_hex_run
+// gives where there is no SSE2.
+[[gnu::always_inline]] inline hex_run scan_hex_run_words(const char* p) {
+  uint64_t word = load_digit_word(p);
+  uint64_t not_hex = classify_hex_bytes(word);
+  if (not_hex != 0)
+    return {leading_hex_digits(not_hex), false, hex_word_value(leading_hex_bytes(word, not_hex))};
+  uint64_t next = load_digit_word(p + 8);
+  uint64_t next_not_hex = classify_hex_bytes(next);
+  if (next_not_hex == 0) return {16, false, hex_word_value(word)};
+  return {8 + leading_hex_digits(next_not_hex), any_nonzero_leading_hex(next, next_not_hex),
+          hex_word_value(word)};
+}
+
+#if defined(__SSE2__)
+// The hex_run of the 16 bytes at `p`, all of them at once. A byte less the
+// low end of a range, plus 0x80, is below 0x80 plus the range's size as a
+// signed byte just when it lies inside. Every byte's low four bits, plus 9
+// for a letter, make a value below 16 whether it is a digit or not, so the
+// first eight are joined with no regard to the run and those past it masked
+// off after.
+[[gnu::always_inline]] inline hex_run scan_hex_run_sse2(const char* p) {
+  auto inside = [](__m128i bytes, int low, int size) {
+    __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - low)));
+    return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + size)));
+  };
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i letter = inside(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 6);
+  __m128i digit = inside(bytes, '0', 10);
+  auto hex = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
+  auto zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))));
+  __m128i nibbles = _mm_add_epi8(_mm_and_si128(bytes, _mm_set1_epi8(0x0f)),
+                                 _mm_and_si128(letter, _mm_set1_epi8(9)));
+  // In each 16-bit lane the first digit times 16 plus the second, then in
+  // each 32-bit lane the first such pair times 256 plus the second.
+  __m128i pairs = _mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8));
+  __m128i fours = _mm_madd_epi16(_mm_and_si128(pairs, _mm_set1_epi16(0xff)),
+                                 _mm_set1_epi32(0x00010100));
+  // The first four digits above the next four.
+  auto eight = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shufflelo_epi16(fours, 0x02)));
+  // Bit 16 stands for a byte past the 16 that is no digit: no zero test.
+  int length = std::countr_zero(~hex | 0x10000u);
+  // A digit after the eighth other than '0' is a byte other than '0' from
+  // the ninth on that comes before the first that is no digit, which is one
+  // too.
+  bool sticky = std::countr_zero((~zero & 0xff00u) | 0x10000u) < length;
+  // The top `length` digits of the eight, those below them zero.
+  uint64_t kept = length >= 8 ? eight : eight & 0xffffffff00000000 >> (4 * length);
+  return {length, sticky, kept};
+}
+#endif
+
+// The hex_run of the 16 bytes at `p`.
+[[gnu::always_inline]] inline hex_run scan_hex_run(const char* p) {
+#if defined(__SSE2__)
+  return scan_hex_run_sse2(p);
+#else
+  return scan_hex_run_words(p);
+#endif
 }
 
 #endif  // DENSESCALE_NUMBER_IO_DIGIT_WORDS_H_

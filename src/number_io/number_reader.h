@@ -342,20 +342,13 @@ class padded_source {
     bool negative = *p_ == '-';
     const char* p = after_sign();
     if (!starts_hex_one_point(load_digit_word(p))) return false;
-    uint64_t word = load_digit_word(p + 4);
-    uint64_t not_hex = classify_hex_bytes(word);
-    uint64_t fraction;
-    bool sticky = false;
-    int n = 8;
-    if (not_hex == 0) {
-      // "%a" writes 13 digits for most doubles, 6 for floats: a full word.
-      fraction = hex_word_value(word);
-      if (!sticky_hex_word(p + 12, n, sticky)) return false;
-    } else {
-      n = leading_hex_digits(not_hex);
-      fraction = hex_word_value(leading_hex_bytes(word, not_hex));
-    }
-    p += 4 + n;
+    // "%a" writes 13 digits for most doubles, 6 for floats: one run of 16
+    // bytes holds them and the letter after.
+    hex_run run = scan_hex_run(p + 4);
+    if (run.length == 16) return false;
+    uint64_t fraction = run.value;
+    bool sticky = run.sticky;
+    p += 4 + run.length;
     int64_t exponent = 0;
     if (lower_letter(static_cast<unsigned char>(*p)) == 'p' && !signed_hex_exponent(p, exponent))
       return false;
@@ -584,18 +577,6 @@ class padded_source {
     more = leading_hex_digits(classify_hex_bytes(after));
     if (more == 8 || value < (uint64_t{1} << 28)) return false;
     sticky = any_nonzero_hex(first_bytes(after, more));
-    return true;
-  }
-
-  // The hex digits at `next` after eight others, at most seven of them,
-  // added to `count`: only whether one is nonzero counts, `sticky`.
-  [[gnu::always_inline]] static bool sticky_hex_word(const char* next, int& count,
-                                                     bool& sticky) {
-    uint64_t word = load_digit_word(next);
-    uint64_t not_hex = classify_hex_bytes(word);
-    if (not_hex == 0) return false;
-    count += leading_hex_digits(not_hex);
-    sticky = any_nonzero_leading_hex(word, not_hex);
     return true;
   }
 
