@@ -264,6 +264,10 @@ class padded_source {
       const char* fraction = p + 2;
       if (!fraction_after_one_digit(p, first, significand, count)) return short_scan::long_mantissa;
       exponent = fraction - p;  // minus the count of digits after the point
+    } else if (pair == ('x' << 8 | '0')) {
+      // "0x", as "%a" starts every token: it leaves before any decimal
+      // work. "0X" and the like leave after the digits before the "X".
+      return short_scan::digits_then_x;
     } else {
       short_scan whole = whole_digits_first(p, t, negative, significand, count, exponent);
       if (whole != short_scan::settled) return whole;
