@@ -239,7 +239,8 @@ class padded_source {
   // more than 19 digits is long, for the long scan to take at once, since
   // the grammar would give up on it too, or nearly always (it leaves a
   // leading zero out of its count); digits and then an "x", as every hex
-  // token starts, are for the hex routes; the rest is other, for the grammar.
+  // token starts, are for the hex routes, the position left past the sign;
+  // the rest is other, for the grammar.
   // Digits alone are a whole number, which sets only the sign and the
   // significand: its exponent is zero. This runs for every value; benchmark
   // it.
@@ -267,6 +268,7 @@ class padded_source {
     } else if (pair == ('x' << 8 | '0')) {
       // "0x", as "%a" starts every token: it leaves before any decimal
       // work. "0X" and the like leave after the digits before the "X".
+      p_ = p;
       return short_scan::digits_then_x;
     } else {
       short_scan whole = whole_digits_first(p, t, negative, significand, count, exponent);
@@ -336,15 +338,16 @@ class padded_source {
 
   // The commonest hex token whole, before short_hex, which takes it too: an
   // optional sign, "0x1." or "0X1.", up to 15 hex digits and an optional
-  // exponent as short_hex has it. The leading one fixes the scale, so the
+  // exponent as short_hex has it, from the position past the sign, where
+  // short_decimal leaves a hex token. The leading one fixes the scale, so the
   // first eight digits are read with no count of them and the rest only
-  // need to be digits, and nonzero or not. `t` gets the sign, the binary
-  // exponent and, as its significand, the 32 bits of fraction after the one,
-  // the lowest set also if a digit after the eighth is nonzero: what
-  // round_one_point_inline takes. Anything else consumes nothing.
+  // need to be digits, and nonzero or not. `t` gets the binary exponent and,
+  // as its significand, the 32 bits of fraction after the one, the lowest
+  // set also if a digit after the eighth is nonzero: what
+  // round_one_point_inline takes; the sign is the caller's. Anything else
+  // consumes nothing.
   [[gnu::always_inline]] bool short_hex_one(plain_float_token& t) {
-    bool negative = *p_ == '-';
-    const char* p = after_sign();
+    const char* p = p_;
     if (!starts_hex_one_point(load_digit_word(p))) return false;
     // "%a" writes 13 digits for most doubles, 6 for floats: one run of 16
     // bytes holds them and the letter after.
@@ -357,7 +360,6 @@ class padded_source {
     if (lower_letter(static_cast<unsigned char>(*p)) == 'p' && !signed_hex_exponent(p, exponent))
       return false;
     t.kind = float_form::hex;
-    t.negative = negative;
     // 32 bits of fraction after the one, the lowest also sticky.
     t.significand = fraction | sticky;
     t.exponent = exponent;
@@ -425,6 +427,7 @@ class padded_source {
       return short_scan::whole_number;
     } else if (lower_letter(static_cast<unsigned char>(p[whole])) == 'x') {
       // A hex token leaves before its "0" is valued.
+      p_ = p;
       return short_scan::digits_then_x;
     }
     p += count;
@@ -666,9 +669,10 @@ class padded_source {
   }
   // Every hex token is digits, then "x", to short_decimal.
   if (quick == padded_source::short_scan::digits_then_x) {
+    // The sign from the byte short_decimal has tested already.
     if (in.short_hex_one(t)) {
       float f = round_one_point_inline(t.significand, t.exponent);
-      value = t.negative ? -f : f;
+      value = *start == '-' ? -f : f;
       return in.position();
     }
     padded_read r = read_digits_then_x(start);
