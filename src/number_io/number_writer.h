@@ -178,6 +178,25 @@ inline char* write_millionths_from_one(uint64_t r, char* out) {
   return write_point_decimals(fraction, write_unsigned(whole, out));
 }
 
+// write_unsigned for `n` < 2^32: its divisions by 1000 multiply 32-bit
+// numbers by an immediate, where 64-bit ones take a full-width multiply.
+inline char* write_below_2_32(uint32_t n, char* out) {
+  if (n < 1000) return write_leading_triple(n, out);
+  if (n >= 1'000'000) return write_unsigned(n, out);
+  uint32_t high = n / 1000;
+  out = write_leading_triple(high, out);
+  write_triple(n - high * 1000, out);
+  return out + 3;
+}
+
+// write_millionths_from_one for `r` < 2^52 (the echo's floats), whose whole
+// part is below 2^32.
+inline char* write_millionths_below_2_52(uint64_t r, char* out) {
+  auto whole = static_cast<uint32_t>(millions(r));
+  auto fraction = static_cast<uint32_t>(r) - whole * 1'000'000;
+  return write_point_decimals(fraction, write_below_2_32(whole, out));
+}
+
 // Writes `n` < 10^4 without leading zeros, and scratch bytes after it.
 inline char* write_below_ten_thousand(uint32_t n, char* out) {
   if (n < 1000) return write_leading_triple(n, out);
@@ -312,7 +331,7 @@ inline int64_t rounded_to_integer(double y) {
   // write_millionths_below_ten, for values below one or below ten, ran
   // fewer instructions here but took a third longer in the reading loop,
   // measured by wall time; these branches stay.
-  return r < 1'000'000 ? write_millionths_below_one(r, p) : write_millionths_from_one(r, p);
+  return r < 1'000'000 ? write_millionths_below_one(r, p) : write_millionths_below_2_52(r, p);
 }
 
 [[gnu::always_inline]] inline char* try_format_float_fixed6(float value, char* out) {
