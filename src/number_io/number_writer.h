@@ -320,10 +320,13 @@ inline int64_t rounded_to_integer(double y) {
 // bits, so y = |value| * 10^6 is exact in double, and rounding y to an
 // integer, ties to even, is exactly what "%f" does to the six decimals. No
 // margin is needed.
+// |value| < 2^32 just when r < 2^32 * 10^6, which is exact in double: a
+// larger value has y at least that, and infinities and NaN have r = 2^63.
+// So the test waits until r is known to be one or more, where values below
+// one skip it.
 [[gnu::always_inline]] inline char* try_format_float_fixed6_after_minus(float value, char* out) {
   double wide = value;
   double magnitude = std::fabs(wide);
-  if (!(magnitude < 0x1p32)) return nullptr;  // so y < 2^52: also infinities and NaN
   // An echoed value is seldom exactly one: no test of its own for it. The
   // sign comes from the double: one instruction fewer than from the float.
   char* p = out + std::signbit(wide);
@@ -331,10 +334,15 @@ inline int64_t rounded_to_integer(double y) {
   // write_millionths_below_ten, for values below one or below ten, ran
   // fewer instructions here but took a third longer in the reading loop,
   // measured by wall time; these branches stay.
-  return r < 1'000'000 ? write_millionths_below_one(r, p) : write_millionths_below_2_52(r, p);
+  if (r < 1'000'000) return write_millionths_below_one(r, p);
+  if (r >= (uint64_t{1} << 32) * 1'000'000) return nullptr;  // so r < 2^52
+  return write_millionths_below_2_52(r, p);
 }
 
+// For the echo's checked loop, where values of 2^32 or more, infinities and
+// NaN go: a value for the exact route leaves by one test, before any work.
 [[gnu::always_inline]] inline char* try_format_float_fixed6(float value, char* out) {
+  if (!(std::fabs(value) < 0x1p32f)) return nullptr;
   *out = '-';  // a positive value's first digit overwrites it
   return try_format_float_fixed6_after_minus(value, out);
 }
