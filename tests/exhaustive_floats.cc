@@ -1,6 +1,7 @@
 // Every one of the 2^32 float bit patterns through the number layer:
-// written as "%f", both as a float and widened to double, must match
-// snprintf, and its "%.9g" text read back must match strtof bit for bit
+// written as "%f", both as a float and widened to double, and by the echo's
+// quick route, which declines values of 2^32 or more, must match snprintf,
+// and its "%.9g" text read back must match strtof bit for bit
 // (NaNs by their sign), and so must its "%a" text. For every positive finite
 // float, the point halfway to the next one up (to 2^128 after the largest),
 // written with "%.40e", with "%.17e" and with "%a", must read as strtof
@@ -94,6 +95,24 @@ void check_midpoint(uint32_t bits) {
   expect_read_as_strtof("read_float of the midpoint above, %a", bits, text, static_cast<size_t>(length));
 }
 
+// The echo's quick route as the reading loop takes it, after a '-' written
+// with the gap before: "%f" of `value`, or nothing, for a value of 2^32 or
+// more in magnitude, an infinity or NaN, and only for those.
+void check_quick_echo(float value, uint32_t bits, const char* want) {
+  char got[max_quick_float_fixed6_length + 1];
+  got[0] = '-';
+  char* end = try_format_float_fixed6_after_minus(value, got);
+  const bool declines = !(std::fabs(value) < 0x1p32f);
+  if ((end == nullptr) != declines) {
+    report("try_format_float_fixed6_after_minus, whether it declines", bits,
+           end == nullptr ? "(declined)" : "(wrote)", declines ? "(declined)" : "(wrote)");
+    return;
+  }
+  if (end == nullptr) return;
+  *end = '\0';
+  if (std::strcmp(got, want) != 0) report("try_format_float_fixed6_after_minus", bits, got, want);
+}
+
 void check(uint32_t bits) {
   double d = static_cast<double>(std::bit_cast<float>(bits));
   char got[max_fixed6_length + 1];
@@ -103,6 +122,7 @@ void check(uint32_t bits) {
   if (std::strcmp(got, want) != 0) report("format_fixed6", bits, got, want);
   *format_float_fixed6(std::bit_cast<float>(bits), got) = '\0';
   if (std::strcmp(got, want) != 0) report("format_float_fixed6", bits, got, want);
+  check_quick_echo(std::bit_cast<float>(bits), bits, want);
 
   char text[64];
   int length = std::snprintf(text, sizeof text, "%.9g", d);
