@@ -358,6 +358,14 @@ TEST(float_convert, hex_tokens_read_as_strtof_reads_them) {
   }
 }
 
+// Expects `got`, a rounding of the value that `text` spells, to have the
+// bits strtof gives `text`.
+void expect_rounded_as_strtof(const char* text, float got) {
+  float want = std::strtof(text, nullptr);
+  EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+      << text << ": " << hexfloat(got) << ", strtof " << hexfloat(want);
+}
+
 // round_binary_inline against strtof on the same value written "0x<m>p<e>":
 // significands of every bit length up to 63, many ending in a tie or just
 // off one, at exponents that put the result anywhere from below the least
@@ -382,10 +390,7 @@ TEST(float_convert, round_binary_inline_rounds_as_strtof_does) {
     char text[64];
     std::snprintf(text, sizeof text, "0x%llxp%lld", static_cast<unsigned long long>(m),
                   static_cast<long long>(e));
-    float want = std::strtof(text, nullptr);
-    float got = round_binary_inline(m, e);
-    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
-        << text << ": " << hexfloat(got) << ", strtof " << hexfloat(want);
+    expect_rounded_as_strtof(text, round_binary_inline(m, e));
   }
   EXPECT_EQ(std::bit_cast<uint32_t>(round_binary_inline(0, 5)), 0u);
 }
@@ -408,10 +413,7 @@ TEST(float_convert, round_one_point_inline_rounds_as_strtof_does) {
     char text[64];
     std::snprintf(text, sizeof text, "0x1.%08llxp%lld", static_cast<unsigned long long>(f),
                   static_cast<long long>(e));
-    float want = std::strtof(text, nullptr);
-    float got = round_one_point_inline(f, e);
-    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
-        << text << ": " << hexfloat(got) << ", strtof " << hexfloat(want);
+    expect_rounded_as_strtof(text, round_one_point_inline(f, e));
   }
 }
 
