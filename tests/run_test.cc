@@ -488,6 +488,63 @@ TEST(run, full_capacity_on_a_64_kib_stack) {
   expect_full_capacity("full capacity, 64 KiB stack", small_stack);
 }
 
+// The first `count` lines of `text`.
+std::string first_lines(const std::string& text, size_t count) {
+  size_t end = 0;
+  for (size_t n = 0; n < count; ++n) end = text.find('\n', end) + 1;
+  return text.substr(0, end);
+}
+
+// Where another stream of the run writes standard output's file, the echo
+// goes in the blocks stdio would write there, whole blocks of the file's
+// st_blksize: the other stream's bytes come after those the echo had filled
+// by then, and the rest of the echo at the end. Elsewhere the echo may go
+// in blocks of any size, and full_capacity_matches_the_c_library covers it.
+TEST(run, echo_blocks_where_another_stream_shares_its_file) {
+  const generated_run& g = full_capacity();
+  // A pipe's reader learns its st_blksize; a second open() of the same
+  // regular file would write at an offset of its own.
+  const std::string into_pipe = " | { stat -L -c %o /dev/stdin >blk; cat >log; }; exit ${PIPESTATUS[0]}";
+  struct share_case {
+    std::string name, maxmin, test, command;
+    int status;
+    std::string echo, other;  // the echo, and what the other stream writes
+  };
+  std::vector<share_case> cases;
+  // Runs of the first `samples` samples, ending at echoes of many lengths:
+  // with a header that asks for that many, or stopped after them by a label
+  // that is no number.
+  for (int samples : {57, 300, 1000, 1500, 1777}) {
+    const std::string n = std::to_string(samples), next = std::to_string(samples + 1);
+    const std::string maxmin = "100 " + n + g.maxmin.substr(g.maxmin.find('\n'));
+    const std::string stopped = first_lines(g.test, samples) + "x\n";
+    const std::string echo = first_lines(g.echo, 1 + 100 + samples);
+    const std::string message = "densescale: t:" + next + ":1: expected the label of sample " + next +
+                                ", found \"x\"\n";
+    cases.push_back({"output_file_on_the_pipe_of_standard_output, " + n + " samples", maxmin, g.test,
+                     "densescale mm t /dev/stdout" + into_pipe, 0, echo, first_lines(g.output, samples)});
+    cases.push_back({"standard_error_on_the_same_pipe, " + n + " samples", g.maxmin, stopped,
+                     "densescale mm t out 2>&1" + into_pipe, 1, echo, message});
+    cases.push_back({"standard_error_in_the_same_file, " + n + " samples", g.maxmin, stopped,
+                     "densescale mm t out >log 2>&1; s=$?; stat -c %o log >blk; exit $s", 1, echo,
+                     message});
+  }
+  for (const share_case& c : cases) {
+    sandbox box;
+    ASSERT_TRUE(box.ok()) << c.name;
+    ASSERT_TRUE(box.write({{"mm", c.maxmin}, {"t", c.test}})) << c.name;
+    process_result r = box.run(c.command, shell::bash);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.out + r.err, "") << c.name;
+    std::map<std::string, std::string> files = snapshot(box.dir());
+    const size_t block = std::strtoul(files["blk"].c_str(), nullptr, 10);
+    ASSERT_GT(block, 0u) << c.name << ": st_blksize \"" << files["blk"] << "\"";
+    const size_t written = c.echo.size() / block * block;
+    const std::string expected = c.echo.substr(0, written) + c.other + c.echo.substr(written);
+    EXPECT_EQ(first_difference(expected, files["log"]), "") << c.name << ": blocks of " << block;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Every truncation point of a small pair of files, against a model of what
 // each prefix must give.

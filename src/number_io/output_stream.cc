@@ -10,6 +10,11 @@
 output_stream::output_stream(int fd, size_t block_size, flushing mode)
     : fd_(fd), block_size_(std::clamp<size_t>(block_size, 1, buffer_size)), mode_(mode) {}
 
+void output_stream::set_block_size(size_t block_size) {
+  // A full block is written at once, so used_ < buffer_size.
+  block_size_ = std::clamp<size_t>(block_size, used_ + 1, buffer_size);
+}
+
 // Writes out the whole buffer, or records why it could not.
 void output_stream::drain() {
   const char* p = buffer_;

@@ -102,6 +102,13 @@ class output_stream {
   void put_float_fixed6(float value) {
     put<max_float_fixed6_length>([value](char* out) { return format_float_fixed6(value, out); });
   }
+  // Writes in blocks of `block_size` bytes from now on (at most
+  // buffer_size, and more than the bytes held); what is held stays.
+  void set_block_size(size_t block_size);
+  // The descriptor written.
+  int fd() const { return fd_; }
+  // When buffered bytes go out.
+  flushing mode() const { return mode_; }
   // Hands every buffered byte to write(); false if any write failed.
   bool flush();
   // The errno of the first failed write(), or 0.

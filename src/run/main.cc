@@ -32,7 +32,8 @@ bool is_null_device(const struct stat& info) {
 // Standard output in blocks of the size stdio would pick, or by line on a
 // terminal, so that it interleaves with standard error as stdio's would. On
 // /dev/null nothing interleaves: the whole buffer goes at once, in a
-// sixteenth of the write() calls.
+// sixteenth of the write() calls. Elsewhere run() widens the blocks once
+// its files are open, where no other stream shares standard output's file.
 output_stream& standard_output() {
   struct stat info;
   size_t block = 8192;

@@ -62,6 +62,11 @@ bool owned_fd::close() {
   return result == 0;
 }
 
+bool same_file(int a, int b) {
+  struct stat a_info, b_info;
+  return ::fstat(a, &a_info) == 0 && ::fstat(b, &b_info) == 0 && same_file(a_info, b_info);
+}
+
 run_failure open_files(const char* const paths[3], run_files& files) {
   struct stat maxmin_info, test_info, output_info;
   if (run_failure f = open_input(paths[0], files.maxmin, maxmin_info)) return f;

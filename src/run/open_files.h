@@ -24,6 +24,11 @@ struct run_files {
   owned_fd output;
 };
 
+// Whether descriptors `a` and `b` lead to one file (one device and inode):
+// what is written through one then shows among what goes through the
+// other. False when either cannot be queried.
+bool same_file(int a, int b);
+
 // Opens both inputs for reading (refusing directories), then the output for
 // writing, created if missing and emptied only once it is known not to be
 // one of the inputs. Only a character device may be an input and the output

@@ -1,5 +1,7 @@
 #include "run/run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -25,12 +27,27 @@ struct run_streams {
 };
 run_streams streams;
 
+// Standard output's block size shows only in a file that the run also
+// writes or reads through another descriptor: standard error, the output
+// file or an input. There the blocks written so far come before the other
+// bytes, and so they are the size stdio would pick. Anywhere else nothing
+// can tell them apart, and the whole buffer goes at once: a sixteenth of
+// the write() calls, which on a full-capacity run with its echo in a file
+// saves 4 ms of 14.
+void widen_echo_blocks(output_stream& echo, const run_files& files) {
+  if (echo.mode() != output_stream::flushing::by_block) return;
+  for (int other : {STDERR_FILENO, files.output.fd, files.maxmin.fd, files.test.fd})
+    if (same_file(echo.fd(), other)) return;
+  echo.set_block_size(output_stream::buffer_size);
+}
+
 }  // namespace
 
 run_failure run(const char* const paths[3], feature_tables& tables,
                 output_stream& echo) {
   run_files files;
   if (run_failure f = open_files(paths, files)) return f;
+  widen_echo_blocks(echo, files);
   number_reader& maxmin = streams.maxmin.emplace(files.maxmin.fd);
   number_reader& test = streams.test.emplace(files.test.fd);
   output_stream& output = streams.output.emplace(files.output.fd, output_block_size,
