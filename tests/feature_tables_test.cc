@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -490,4 +491,54 @@ TEST(read_samples, echoes_as_printf_at_every_block_size) {
     echo.flush();
     EXPECT_EQ(file.content(), want) << "block " << block;
   }
+}
+
+// A whole number of up to seven digits is echoed from its own digits, the
+// rest from its float: either way as "%f" writes strtof of the token. The
+// signs, leading zeros, lengths around seven digits and separators vary,
+// and every value is stored as strtof reads it.
+TEST(read_samples, echoes_whole_numbers_as_printf) {
+  std::vector<std::string> tokens = {"0",       "-0",        "+0",       "7",        "-7",
+                                     "+7",      "00",        "-00",      "007",      "-0010",
+                                     "10",      "9999999",   "-9999999", "+1234567", "12345678",
+                                     "-16777217", "0x10",    "5.",       "2147483648"};
+  constexpr int32_t features = 10, samples = max_samples;
+  std::mt19937_64 bits(20261223);
+  while (tokens.size() < static_cast<size_t>(samples * features)) {
+    const char* signs[] = {"", "", "-", "+"};
+    std::string token = signs[bits() % 4];
+    token.append(bits() % 8 == 0 ? 1 + bits() % 2 : 0, '0');
+    token += std::to_string(bits() % 100000000 >> (bits() % 27));
+    tokens.push_back(token);
+  }
+  const char* separators[] = {" ", "  ", "\t", "\n", "\r\n", " \v"};
+  std::string text;
+  std::vector<std::string> want_lines;
+  char item[400];
+  for (int32_t i = 1; i <= samples; ++i) {
+    text += std::to_string(i) + " ";
+    std::string line = std::to_string(i) + " ";
+    for (int32_t j = 0; j < features; ++j) {
+      const std::string& token = tokens[static_cast<size_t>((i - 1) * features + j)];
+      text += token + separators[bits() % std::size(separators)];
+      std::snprintf(item, sizeof item, "%f  ", std::strtof(token.c_str(), nullptr));
+      line += item;
+    }
+    want_lines.push_back(line + "\n");
+  }
+  auto tables = tables_for(features, samples);
+  outcome o = run_samples(text, *tables);
+  EXPECT_EQ(o.error, "");
+  size_t at = 0;
+  for (int32_t i = 1; i <= samples; ++i) {
+    const std::string& want = want_lines[static_cast<size_t>(i - 1)];
+    ASSERT_EQ(o.echo.substr(at, want.size()), want) << "sample " << i;
+    at += want.size();
+    for (int32_t j = 0; j < features; ++j) {
+      const std::string& token = tokens[static_cast<size_t>((i - 1) * features + j)];
+      const float expected = std::strtof(token.c_str(), nullptr);
+      ASSERT_EQ(std::memcmp(&tables->values[j][i], &expected, sizeof expected), 0) << "\"" << token << "\"";
+    }
+  }
+  EXPECT_EQ(at, o.echo.size());
 }

@@ -64,6 +64,20 @@ void prepare_rows(const value_row* first, const value_row* last, int32_t samples
 // Most bytes try_format_echo_item takes, scratch included.
 constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 3;
 
+// "%f  " of a whole number of at most seven digits, `value`, from the
+// digits of its text, [digits, end), as read_float_at() found them, at an
+// `out` that holds a '-' already. A float holds such a number exactly, and
+// "%f" writes its digits with ".000000".
+[[gnu::always_inline]] inline char* echo_whole_number(const char* digits, const char* end,
+                                                      float value, char* out) {
+  out += std::signbit(value);
+  std::memcpy(out, digits, 8);  // the padded scan has as many bytes buffered
+  out += end - digits;
+  std::memcpy(out, ".000000", 8);
+  return write_echo_gap(out + 7);
+}
+static_assert(max_quick_echo_item_length >= 1 + 7 + 7 + 4, "a whole number's echo fits an item's room");
+
 // Reads and echoes the values of sample i from feature j on, checking the
 // room for every one, from the stream's cursor. Out of line: only lines
 // that reach the end of the echo's block, or hold a value of 2^32 or more,
@@ -144,11 +158,16 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
         // Read into a local, not the table: the table is stored once, and
         // the echo formats the value in hand rather than loading it back.
         float value;
-        if (scan_result r = in.read_float_at(at, value); r != scan_result::ok) {
+        const char* digits;
+        if (scan_result r = in.read_float_at(at, value, digits); r != scan_result::ok) {
           echo.commit(p);
           return describe_failure(in, r, value_name(feature_at(features, offset), i));
         }
         std::memcpy(column_end + offset, &value, sizeof value);
+        if (digits != nullptr) {
+          p = echo_whole_number(digits, at, value, p);
+          continue;
+        }
         char* end = try_format_echo_item(value, p);
         if (end == nullptr) break;
         p = end;

@@ -88,6 +88,12 @@ class number_reader {
   // succeeds leaves them as they were. Inline: it runs for every value of a
   // run.
   scan_result read_float_at(const char*& p, float& value);
+  // read_float_at, and `digits` set to where the real's digits start, past
+  // its sign, when it is a whole number of one to seven digits and no
+  // leading zero: then "%f" writes the value's sign, those digits up to `p`
+  // and ".000000". Otherwise `digits` is null. Inline: it runs for every
+  // value of a run.
+  scan_result read_float_at(const char*& p, float& value, const char*& digits);
   // Reads an integer at the cursor `p` as read_int() does, in the same way.
   // Inline: it runs for every line of a run.
   scan_result read_int_at(const char*& p, int32_t& value);
@@ -135,7 +141,7 @@ class number_reader {
     float value;
   };
 
-  const char* read_padded_float(const char* start, float& value);
+  const char* read_padded_float(const char* start, float& value, const char*& digits);
   padded_read read_long_float(const char* start);
   padded_read read_digits_then_x(const char* start);
   scan_result read_bounded_float(float& value);
@@ -423,6 +429,7 @@ class padded_source {
     } else if (static_cast<unsigned char>(p[whole]) <= ' ') {
       t.negative = negative;
       t.significand = digits_value(word, whole);
+      t.ndigits = whole;
       p_ = p + whole;
       return short_scan::whole_number;
     } else if (lower_letter(static_cast<unsigned char>(p[whole])) == 'x') {
@@ -646,14 +653,18 @@ class padded_source {
 // it leaves to the bounded scan. It touches none of the reader's state:
 // its callers keep the position where they like.
 [[gnu::always_inline]] inline const char* number_reader::read_padded_float(const char* start,
-                                                                          float& value) {
+                                                                          float& value,
+                                                                          const char*& digits) {
   padded_source in(start);
   plain_float_token t;
   padded_source::short_scan quick = in.short_decimal(t);
+  digits = nullptr;
   if (quick == padded_source::short_scan::whole_number) {
     // At most seven digits: below 2^24, so the float holds it exactly.
     float f = static_cast<float>(static_cast<int32_t>(t.significand));
     value = t.negative ? -f : f;
+    const char* first = in.position() - t.ndigits;
+    if (*first != '0' || t.ndigits == 1) digits = first;
     return in.position();
   }
   if (quick == padded_source::short_scan::settled) {
@@ -715,7 +726,8 @@ class padded_source {
     // it starts from pos_, which only a settled read moves.
     const char* start = pos_ + (*pos_ == ' ');
     token_ = start;
-    if (const char* end = read_padded_float(start, value)) {
+    const char* digits;
+    if (const char* end = read_padded_float(start, value, digits)) {
       pos_ = end;
       return scan_result::ok;
     }
@@ -731,9 +743,17 @@ class padded_source {
 // still points into the buffered bytes, which only a refill replaces.
 [[gnu::always_inline]] inline scan_result number_reader::read_float_at(const char*& p,
                                                                       float& value) {
+  const char* digits;
+  return read_float_at(p, value, digits);
+}
+
+[[gnu::always_inline]] inline scan_result number_reader::read_float_at(const char*& p,
+                                                                      float& value,
+                                                                      const char*& digits) {
+  digits = nullptr;
   if (p < padded_limit_) {
     // The padded scan starts past one blank, as in read_float().
-    if (const char* end = read_padded_float(p + (*p == ' '), value)) {
+    if (const char* end = read_padded_float(p + (*p == ' '), value, digits)) {
       p = end;
       return scan_result::ok;
     }
