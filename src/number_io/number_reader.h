@@ -76,7 +76,7 @@ class number_reader {
   // it again after:
   //
   //   const char* p = in.cursor();
-  //   for (...) if (in.read_float_at(p, value) != scan_result::ok) ...
+  //   for (...) if (in.read_float_at(p, value, digits) != scan_result::ok) ...
   //   in.commit(p);
   const char* cursor() const { return pos_; }
   // Takes back the cursor: everything before `p` is consumed.
@@ -85,14 +85,11 @@ class number_reader {
   // it. Whatever the padded scan leaves goes through the reader itself,
   // `p` committed first and taken again after; so a read that fails leaves
   // line(), column() and token_text() as read_float() does, while one that
-  // succeeds leaves them as they were. Inline: it runs for every value of a
-  // run.
-  scan_result read_float_at(const char*& p, float& value);
-  // read_float_at, and `digits` set to where the real's digits start, past
-  // its sign, when it is a whole number of one to seven digits and no
-  // leading zero: then "%f" writes the value's sign, those digits up to `p`
-  // and ".000000". Otherwise `digits` is null. Inline: it runs for every
-  // value of a run.
+  // succeeds leaves them as they were. `digits` is set to where the real's
+  // digits start, past its sign, when it is a whole number of one to seven
+  // digits and no leading zero: then "%f" writes the value's sign, those
+  // digits up to `p` and ".000000". Otherwise `digits` is null. Inline: it
+  // runs for every value of a run.
   scan_result read_float_at(const char*& p, float& value, const char*& digits);
   // Reads an integer at the cursor `p` as read_int() does, in the same way.
   // Inline: it runs for every line of a run.
@@ -741,12 +738,6 @@ class padded_source {
 // start of the number it tries; a failure is only ever reported by that
 // scan. So a failed read sets it as read_float() would, and a stale one
 // still points into the buffered bytes, which only a refill replaces.
-[[gnu::always_inline]] inline scan_result number_reader::read_float_at(const char*& p,
-                                                                      float& value) {
-  const char* digits;
-  return read_float_at(p, value, digits);
-}
-
 [[gnu::always_inline]] inline scan_result number_reader::read_float_at(const char*& p,
                                                                       float& value,
                                                                       const char*& digits) {
