@@ -21,25 +21,14 @@
 
 namespace {
 
-// Whether `info` is that of /dev/null, where nothing written can be seen,
-// in whatever pieces it comes.
-bool is_null_device(const struct stat& info) {
-  struct stat null_info;
-  return S_ISCHR(info.st_mode) && ::stat("/dev/null", &null_info) == 0 &&
-         S_ISCHR(null_info.st_mode) && null_info.st_rdev == info.st_rdev;
-}
-
 // Standard output in blocks of the size stdio would pick, or by line on a
-// terminal, so that it interleaves with standard error as stdio's would. On
-// /dev/null nothing interleaves: the whole buffer goes at once, in a
-// sixteenth of the write() calls. Elsewhere run() widens the blocks once
-// its files are open, where no other stream shares standard output's file.
+// terminal, so that it interleaves with standard error as stdio's would.
+// run() widens the blocks once its files are open, where nothing can tell.
 output_stream& standard_output() {
   struct stat info;
   size_t block = 8192;
-  bool have_info = ::fstat(STDOUT_FILENO, &info) == 0;
-  if (have_info && info.st_blksize > 0) block = static_cast<size_t>(info.st_blksize);
-  if (have_info && is_null_device(info)) block = output_stream::buffer_size;
+  if (::fstat(STDOUT_FILENO, &info) == 0 && info.st_blksize > 0)
+    block = static_cast<size_t>(info.st_blksize);
   static output_stream out(STDOUT_FILENO, block,
                            ::isatty(STDOUT_FILENO) ? output_stream::flushing::by_line
                                                    : output_stream::flushing::by_block);

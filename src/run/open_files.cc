@@ -67,6 +67,12 @@ bool same_file(int a, int b) {
   return ::fstat(a, &a_info) == 0 && ::fstat(b, &b_info) == 0 && same_file(a_info, b_info);
 }
 
+bool is_null_device(int fd) {
+  struct stat info, null_info;
+  return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && ::stat("/dev/null", &null_info) == 0 &&
+         S_ISCHR(null_info.st_mode) && null_info.st_rdev == info.st_rdev;
+}
+
 run_failure open_files(const char* const paths[3], run_files& files) {
   struct stat maxmin_info, test_info, output_info;
   if (run_failure f = open_input(paths[0], files.maxmin, maxmin_info)) return f;

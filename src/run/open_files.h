@@ -29,6 +29,10 @@ struct run_files {
 // other. False when either cannot be queried.
 bool same_file(int a, int b);
 
+// Whether descriptor `fd` is /dev/null, where nothing written can be seen,
+// in whatever pieces it comes.
+bool is_null_device(int fd);
+
 // Opens both inputs for reading (refusing directories), then the output for
 // writing, created if missing and emptied only once it is known not to be
 // one of the inputs. Only a character device may be an input and the output

@@ -31,13 +31,14 @@ run_streams streams;
 // writes or reads through another descriptor: standard error, the output
 // file or an input. There the blocks written so far come before the other
 // bytes, and so they are the size stdio would pick. Anywhere else nothing
-// can tell them apart, and the whole buffer goes at once: a sixteenth of
-// the write() calls, which on a full-capacity run with its echo in a file
-// saves 4 ms of 14.
+// can tell them apart, nor on /dev/null, and the whole buffer goes at once:
+// a sixteenth of the write() calls, which on a full-capacity run with its
+// echo in a file saves 4 ms of 14.
 void widen_echo_blocks(output_stream& echo, const run_files& files) {
   if (echo.mode() != output_stream::flushing::by_block) return;
-  for (int other : {STDERR_FILENO, files.output.fd, files.maxmin.fd, files.test.fd})
-    if (same_file(echo.fd(), other)) return;
+  if (!is_null_device(echo.fd()))
+    for (int other : {STDERR_FILENO, files.output.fd, files.maxmin.fd, files.test.fd})
+      if (same_file(echo.fd(), other)) return;
   echo.set_block_size(output_stream::buffer_size);
 }
 
