@@ -342,7 +342,9 @@ std::vector<run_case> cases() {
       {"features_over_limit_with_no_samples", with_maxmin("101 0\n"), run, 1, "4\n",
        "densescale: mm:1:1: the feature count 101 is over the limit of 100\n", {{"out", ""}}},
       {"samples_over_limit_before_any_pair", with_maxmin("1 2000\n0 1\n"), run, 1, "4\n",
-       "densescale: mm:1:3: the sample count 2000 is over the limit of 1999\n", {{"out", ""}}},
+       "densescale: mm:1:3: the sample count 2000 is over the limit of 1999; split the test file "
+       "into runs of at most 1999 samples, each with its own max-min file\n",
+       {{"out", ""}}},
 
       // --- text that is not what was expected
       {"header_not_a_number", with_maxmin("abc 3\n"), run, 1, "4\n",
@@ -377,8 +379,28 @@ std::vector<run_case> cases() {
        "4\n0.000000,   1.000000\n1 ",
        "densescale: p:1:3: expected the value of feature 0 of sample 1, found \"ab\"\n",
        {{"p", "<fifo>"}, {"out", ""}}},
+      // A test file that ends early says what the max-min file asked for.
       {"test_file_ends_early", with_test("1 5 1\n"), run, 1, pairs_echo + "1 5.000000  1.000000  \n",
-       "densescale: t:2:1: expected the label of sample 2, found end of file\n", {{"out", ""}}},
+       "densescale: t:2:1: expected the label of sample 2, found end of file; the max-min file "
+       "asks for 3 samples of 2 features\n",
+       {{"out", ""}}},
+      {"test_file_ends_within_a_sample", with_test("1 5 1\n2 20"), run, 1,
+       pairs_echo + "1 5.000000  1.000000  \n2 20.000000  ",
+       "densescale: t:2:5: expected the value of feature 1 of sample 2, found end of file; the "
+       "max-min file asks for 3 samples of 2 features\n",
+       {{"out", ""}}},
+      {"first_two_arguments_swapped", worked, "densescale t mm out", 1,
+       "4\n1.000000,   2.000000\n2 3.000000  \n0 10.000000  \n-1 1.000000  \n",
+       "densescale: mm:4:1: expected the label of sample 4, found end of file; the max-min file "
+       "asks for 5 samples of 1 feature\n",
+       {{"out", ""}}},
+      // Spreadsheets and editors may start a UTF-8 file with a byte-order mark.
+      {"byte_order_mark_in_maxmin", with_maxmin("\xef\xbb\xbf" + worked_maxmin), run, 1, "4\n",
+       "densescale: mm:1:1: expected the feature count, found a UTF-8 byte-order mark\n",
+       {{"out", ""}}},
+      {"byte_order_mark_in_test_file", with_test("\xef\xbb\xbf" + worked_test), run, 1, pairs_echo,
+       "densescale: t:1:1: expected the label of sample 1, found a UTF-8 byte-order mark\n",
+       {{"out", ""}}},
       {"count_overflow", with_maxmin("4294967297 1\n"), run, 1, "4\n",
        "densescale: mm:1:1: the feature count is out of range (-2147483648 to 2147483647): "
        "\"4294967297\"\n",
@@ -642,16 +664,23 @@ expectation model_run(const std::string& maxmin_text, const std::string& test_te
     e.out += c_format("%f,   %f\n", first[j], second[j]);
   }
   model_reader test("t", test_text);
+  // The test file's end of file also says what the max-min file asked for.
+  auto fail_sample = [&](const std::string& message) {
+    if (!message.ends_with("found end of file")) return fail(message);
+    return fail(message + "; the max-min file asks for " + std::to_string(size) + " samples of " +
+                std::to_string(nfeatures) + (nfeatures == 1 ? " feature" : " features"));
+  };
   std::string output;
   for (int32_t i = 1; i <= size; ++i) {
     std::string s = std::to_string(i);
-    if (std::string m = test.take("the label of sample " + s, true, number); !m.empty()) return fail(m);
+    if (std::string m = test.take("the label of sample " + s, true, number); !m.empty())
+      return fail_sample(m);
     int32_t label = static_cast<int32_t>(number);
     e.out += c_format("%d ", label);
     output += c_format("%d  ", label);
     for (int32_t j = 0; j < nfeatures; ++j) {
       std::string what = "the value of feature " + std::to_string(j) + " of sample " + s;
-      if (std::string m = test.take(what, false, number); !m.empty()) return fail(m);
+      if (std::string m = test.take(what, false, number); !m.empty()) return fail_sample(m);
       float v = static_cast<float>(number);
       e.out += c_format("%f  ", v);
       output += c_format("  %d:%f  ", j, reference_scale(v, first[j], second[j]));

@@ -23,6 +23,18 @@ std::string quote_token(number_reader& in) {
   return quote_text(in.token_text());
 }
 
+// The bytes a spreadsheet or an editor may put at the start of a UTF-8 file.
+constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
+
+// What a failed read found in place of a number: the text, quoted, or the
+// byte-order mark by name, since its quote, "\xef\xbb\xbf", says little to
+// one who never wrote it.
+std::string found_text(number_reader& in) {
+  std::string quoted = quote_token(in);
+  if (in.token_text().starts_with(byte_order_mark)) return "a UTF-8 byte-order mark";
+  return quoted;
+}
+
 }  // namespace
 
 std::string quote_text(std::string_view text) {
@@ -61,6 +73,6 @@ read_error describe_failure(number_reader& in, scan_result result,
     case scan_result::ok:
       break;
   }
-  return {"expected " + what + ", found " + quote_token(in), in.line(),
+  return {"expected " + what + ", found " + found_text(in), in.line(),
           in.column()};
 }

@@ -19,6 +19,25 @@ std::string value_name(int32_t j, int32_t i) {
   return "the value of feature " + std::to_string(j) + " of sample " + std::to_string(i);
 }
 
+// `count` and `noun`, with an "s" unless the count is one.
+std::string counted(int32_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// The error for a failed read of the test file after `what`. A file that
+// ends early most often has the wrong max-min file, or the two swapped:
+// that message says what the max-min file asked for. Out of line and cold,
+// as every failure is, to keep the reading loop's code tight.
+[[gnu::noinline, gnu::cold]] read_error sample_failure(number_reader& in, scan_result r,
+                                                       const std::string& what,
+                                                       const feature_tables& tables) {
+  read_error e = describe_failure(in, r, what);
+  if (r == scan_result::end_of_file)
+    e.message += "; the max-min file asks for " + counted(tables.SIZE, "sample") + " of " +
+                 counted(tables.nfeatures, "feature");
+  return e;
+}
+
 // Writes the "  " after an echoed value, and two scratch bytes: a two-byte
 // store of a constant takes two instructions, a four-byte one one. The
 // first scratch byte is a '-', where the next value's sign goes: see
@@ -91,7 +110,7 @@ static_assert(max_quick_echo_item_length >= 1 + 7 + 7 + 4, "a whole number's ech
     float& slot = tables.values[j][i];
     if (scan_result r = in.read_float(slot); r != scan_result::ok) {
       echo.commit(p);
-      return describe_failure(in, r, value_name(j, i));
+      return sample_failure(in, r, value_name(j, i), tables);
     }
     const float value = slot;
     p = echo.put_at<max_echo_item_length>(
@@ -137,7 +156,7 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
     // A failed read at the cursor has handed it back already.
     int32_t label;
     if (scan_result r = in.read_int_at(at, label); r != scan_result::ok)
-      return describe_failure(in, r, "the label of sample " + std::to_string(i));
+      return sample_failure(in, r, "the label of sample " + std::to_string(i), tables);
     tables.labels[i] = label;
     char* p = echo.put_at<max_int_length + 1>(echo.cursor(), limit, [label](char* out) {
       out = format_int(label, out);
@@ -161,7 +180,7 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
         const char* digits;
         if (scan_result r = in.read_float_at(at, value, digits); r != scan_result::ok) {
           echo.commit(p);
-          return describe_failure(in, r, value_name(feature_at(features, offset), i));
+          return sample_failure(in, r, value_name(feature_at(features, offset), i), tables);
         }
         std::memcpy(column_end + offset, &value, sizeof value);
         if (digits != nullptr) {

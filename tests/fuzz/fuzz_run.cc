@@ -181,20 +181,35 @@ bool take_subject(std::string_view& m, bool samples, message_parts& p) {
   return false;
 }
 
+// The end of what a sample count over its limit says.
+constexpr std::string_view split_advice =
+    "; split the test file into runs of at most 1999 samples, each with its own max-min file";
+
 // Parses a message of read_ranges (or of read_samples, when `samples`);
-// false if it is none of the tool's messages.
-bool parse_message(std::string_view m, bool samples, message_parts& p) {
+// false if it is none of the tool's messages. The end of the test file
+// names the counts of `t`.
+bool parse_message(std::string_view m, bool samples, const feature_tables& t,
+                   message_parts& p) {
   if (take(m, "expected ")) {
     if (!take_subject(m, samples, p) || !take(m, ", found ")) return false;
-    return m == "end of file" || is_quote(m);
+    if (m == "a UTF-8 byte-order mark") return true;
+    if (!take(m, "end of file")) return is_quote(m);
+    if (!samples) return m.empty();
+    auto counted = [](int32_t n, std::string_view noun) {
+      return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+    };
+    return m == "; the max-min file asks for " + counted(t.SIZE, "sample") + " of " +
+                    counted(t.nfeatures, "feature");
   }
   if (!take_subject(m, samples, p)) return false;
   bool is_count = p.subject.ends_with("count");
   if (take(m, " is out of range (-2147483648 to 2147483647): "))
     return (is_count || p.subject.starts_with("the label")) && is_quote(m);
   p.over_limit = true;
-  return is_count && take(m, " ") && take_number(m, p.count) &&
-         take(m, " is over the limit of ") && take_number(m, p.limit) && m.empty();
+  if (!is_count || !take(m, " ") || !take_number(m, p.count) ||
+      !take(m, " is over the limit of ") || !take_number(m, p.limit))
+    return false;
+  return m == (p.subject == "the sample count" ? split_advice : "");
 }
 
 // Checks that `e`, a failure of reading `text`, sits at the start of the
@@ -216,12 +231,14 @@ void check_position(const read_error& e, std::string_view text) {
   FUZZ_CHECK(text.substr(line_start, at - line_start).find('\n') == std::string_view::npos,
              e.line << ":" << e.column << " past the end of its line: " << e.message);
   std::string_view message = e.message;
-  if (message.ends_with("found end of file")) {
+  if (message.find("found end of file") != std::string_view::npos) {
     FUZZ_CHECK(at == text.size(), "end of file at " << at << " of " << text.size());
     return;
   }
   FUZZ_CHECK(at < text.size() && !is_space(text[at]), "no number at " << at << ": " << e.message);
-  if (message.find("over the limit") == std::string_view::npos) {
+  if (message.ends_with("found a UTF-8 byte-order mark")) {
+    FUZZ_CHECK(text.substr(at).starts_with("\xef\xbb\xbf"), "no byte-order mark at " << at);
+  } else if (message.find("over the limit") == std::string_view::npos) {
     std::string quoted = quoted_token(text.substr(at));
     FUZZ_CHECK(message.ends_with(quoted), e.message << " does not quote " << quoted);
   }
@@ -231,7 +248,7 @@ void check_position(const read_error& e, std::string_view text) {
 void check_range_error(const read_error& e, std::string_view text, const feature_tables& t,
                        progress& p) {
   message_parts m;
-  FUZZ_CHECK(parse_message(e.message, false, m), "unknown message: " << e.message);
+  FUZZ_CHECK(parse_message(e.message, false, t, m), "unknown message: " << e.message);
   check_position(e, text);
   if (m.feature >= 0) {
     FUZZ_CHECK(m.feature < t.nfeatures && t.nfeatures <= max_features, e.message);
@@ -246,7 +263,7 @@ void check_range_error(const read_error& e, std::string_view text, const feature
 void check_sample_error(const read_error& e, std::string_view text, const feature_tables& t,
                         progress& p) {
   message_parts m;
-  FUZZ_CHECK(parse_message(e.message, true, m), "unknown message: " << e.message);
+  FUZZ_CHECK(parse_message(e.message, true, t, m), "unknown message: " << e.message);
   check_position(e, text);
   FUZZ_CHECK(m.sample >= 1 && m.sample <= t.SIZE, e.message);
   p.samples = static_cast<int32_t>(m.sample - 1);
