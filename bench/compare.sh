@@ -14,8 +14,13 @@
 # Before it times anything it checks that both programs exit with status 0
 # and write byte-identical standard output and output files on every input.
 #
+# Where gnuplot is installed (Debian's package gnuplot-nox), it also draws
+# the measures as an SVG chart: instructions per value of every spelling for
+# both programs, and the wall times of the mix beside the floor.
+#
 # Environment: DENSESCALE_BENCH_RUNS, the paired wall-time runs per input
-# (default 21); DENSESCALE_BENCH_RSS_RUNS, the peak-memory runs (default 5).
+# (default 21); DENSESCALE_BENCH_RSS_RUNS, the peak-memory runs (default 5);
+# DENSESCALE_BENCH_CHART, the chart's path (default BUILD_DIR/bench/compare.svg).
 set -euo pipefail
 
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -37,6 +42,9 @@ command -v cmake >/dev/null || fail "cmake is missing"
 command -v valgrind >/dev/null || fail "valgrind is missing: install Debian's package valgrind"
 [ -x /usr/bin/time ] || fail "/usr/bin/time is missing: install Debian's package time (apt-get install time)"
 
+command -v gnuplot >/dev/null ||
+  echo "compare.sh: gnuplot is missing: no chart; install Debian's package gnuplot-nox" >&2
+
 if [ $# -eq 1 ]; then
   build_dir=$1
 elif [ -f "$source_dir/build/CMakeCache.txt" ]; then
@@ -49,6 +57,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DDENSESCALE_TESTS=OFF >&2
 fi
 build_dir=$(cd "$build_dir" && pwd)
+chart=${DENSESCALE_BENCH_CHART:-$build_dir/bench/compare.svg}
 grep -q '^DENSESCALE_BENCH:BOOL=OFF' "$build_dir/CMakeCache.txt" &&
   fail "$build_dir was configured with DENSESCALE_BENCH=OFF; reconfigure it with -DDENSESCALE_BENCH=ON"
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
@@ -214,3 +223,84 @@ row "wall time, full" "$(millis "$wall_yard_full")" "$(millis "$wall_dense_full"
 row "wall time, tiny" "$(millis "$wall_yard_tiny")" "$(millis "$wall_dense_tiny")" "$wall_yard_tiny" "$wall_dense_tiny" ""
 row "wall time, floor (cat of full.test, a write of the output's size)" "$(millis "$wall_yard_floor")" "$(millis "$wall_floor")" "$wall_yard_floor" "$wall_floor" ""
 row "peak RSS, full" "$rss_yard_full KiB" "$rss_dense_full KiB" "$rss_yard_full" "$rss_dense_full" 1.0
+
+# ---- Chart ----
+
+# write_chart: the measures above as an SVG at $chart, drawn by gnuplot.
+# Both panels are on a log scale: the yardstick's figures are 10 to 45 times
+# densescale's, and a linear axis would flatten densescale's bars to lines.
+write_chart() {
+  local data=$work/chart.dat input
+  {
+    for input in full $spellings; do
+      printf '"%s" %s %s\n' "$(chart_label "$input")" \
+        "$(awk -v n="${ir_yard[$input]}" -v v="$values" 'BEGIN { printf "%.0f", n / v }')" \
+        "$(awk -v n="${ir_dense[$input]}" -v v="$values" 'BEGIN { printf "%.0f", n / v }')"
+    done
+    echo
+    echo
+    for pair in "plain_C $wall_yard_full 0x9e9e9e" "densescale $wall_dense_full 0x1f77b4" \
+      "floor $wall_floor 0x2ca02c"; do
+      read -r name ns colour <<<"$pair"
+      awk -v name="${name//_/ }" -v ns="$ns" -v c="$colour" \
+        'BEGIN { printf "\"%s\" %.2f %s\n", name, ns / 1e6, c }'
+    done
+  } >"$data"
+  mkdir -p "$(dirname "$chart")"
+  gnuplot <<GNUPLOT || fail "gnuplot could not draw $chart"
+set terminal svg size 1100,460 dynamic font "sans,12" background "white"
+set output "$chart"
+set termoption noenhanced
+set multiplot layout 1,2 title "densescale against the same run written in plain C on fscanf and printf ($(date -u '+%Y-%m-%d'), $build_type, $(nproc) CPUs)"
+set style data histograms
+set style histogram clustered gap 1
+set style fill solid 0.85 border -1
+set boxwidth 0.9 relative
+set logscale y
+set grid ytics
+set key top right
+set size 0.68,0.95
+set origin 0,0
+set title "Instructions per value, full capacity (100 features x 1999 samples)"
+set ylabel "instructions per value (log scale)"
+set yrange [50:30000]
+set xtics rotate by 30 right nomirror
+set bmargin 6
+plot "$data" index 0 using 2:xtic(1) title "plain C" linecolor rgb "#9e9e9e", \
+     "" index 0 using 3 title "densescale" linecolor rgb "#1f77b4", \
+     "" index 0 using (\$0 - 1.0/6):(\$2 * 1.15):2 with labels font "sans,9" notitle, \
+     "" index 0 using (\$0 + 1.0/6):(\$3 * 1.15):3 with labels font "sans,9" notitle
+set size 0.32,0.95
+set origin 0.68,0
+set title "Wall time of the mix, median of $runs paired runs"
+set ylabel "milliseconds (log scale)"
+set yrange [1:1000]
+set xtics norotate
+set xlabel "floor: a cat of the test file and a write\nof as many bytes as the output file holds" font "sans,10"
+set xrange [-0.6:2.6]
+unset key
+plot "$data" index 1 using 0:2:(0.6):3:xtic(1) with boxes linecolor rgb variable, \
+     "" index 1 using 0:(\$2 * 1.25):(sprintf("%.1f ms", \$2)) with labels font "sans,10" notitle
+unset multiplot
+GNUPLOT
+  echo "compare.sh: chart written to $chart" >&2
+}
+
+# chart_label INPUT: the input's spelling, short enough for an axis.
+chart_label() {
+  case $1 in
+    full) echo "mix" ;;
+    integers) echo "integers" ;;
+    fixed2) echo "%.2f" ;;
+    fixed9) echo "%.9f" ;;
+    general9) echo "%.9g" ;;
+    exponent8) echo "%.8e" ;;
+    digits17) echo "%.16e" ;;
+    exponent18) echo "%.18e" ;;
+    hex) echo "%a (hex)" ;;
+    words) echo "inf/nan words" ;;
+    midpoints) echo "midpoints" ;;
+  esac
+}
+
+if command -v gnuplot >/dev/null; then write_chart; fi
