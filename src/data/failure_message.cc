@@ -64,7 +64,7 @@ read_error describe_failure(number_reader& in, scan_result result,
     case scan_result::read_failed:
       return {std::strerror(in.read_errno()), 0, 0};
     case scan_result::end_of_file:
-      return {"expected " + what + ", found end of file", in.line(), in.column()};
+      return {"expected " + what + ", found end of file", in.line(), in.column(), true};
     case scan_result::out_of_range:
       return {what + " is out of range (-2147483648 to 2147483647): " +
                   quote_token(in),

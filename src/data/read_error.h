@@ -11,6 +11,7 @@ struct read_error {
   std::string message;  // lower case, no final period
   int64_t line = 0;
   int64_t column = 0;
+  bool at_end = false;  // the input ended where a number was expected
 
   explicit operator bool() const { return !message.empty(); }
 };

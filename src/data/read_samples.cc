@@ -19,25 +19,6 @@ std::string value_name(int32_t j, int32_t i) {
   return "the value of feature " + std::to_string(j) + " of sample " + std::to_string(i);
 }
 
-// `count` and `noun`, with an "s" unless the count is one.
-std::string counted(int32_t count, const char* noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-// The error for a failed read of the test file after `what`. A file that
-// ends early most often has the wrong max-min file, or the two swapped:
-// that message says what the max-min file asked for. Out of line and cold,
-// as every failure is, to keep the reading loop's code tight.
-[[gnu::noinline, gnu::cold]] read_error sample_failure(number_reader& in, scan_result r,
-                                                       const std::string& what,
-                                                       const feature_tables& tables) {
-  read_error e = describe_failure(in, r, what);
-  if (r == scan_result::end_of_file)
-    e.message += "; the max-min file asks for " + counted(tables.SIZE, "sample") + " of " +
-                 counted(tables.nfeatures, "feature");
-  return e;
-}
-
 // Writes the "  " after an echoed value, and two scratch bytes: a two-byte
 // store of a constant takes two instructions, a four-byte one one. The
 // first scratch byte is a '-', where the next value's sign goes: see
@@ -110,7 +91,7 @@ static_assert(max_quick_echo_item_length >= 1 + 7 + 7 + 4, "a whole number's ech
     float& slot = tables.values[j][i];
     if (scan_result r = in.read_float(slot); r != scan_result::ok) {
       echo.commit(p);
-      return sample_failure(in, r, value_name(j, i), tables);
+      return describe_failure(in, r, value_name(j, i));
     }
     const float value = slot;
     p = echo.put_at<max_echo_item_length>(
@@ -131,16 +112,14 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
   return features + static_cast<int32_t>(offset / row_bytes);
 }
 
-}  // namespace
-
 // This reads and echoes every number of the run; benchmark it. Kept out of
 // run(): a function of its own gets the inliner's whole budget for its loop.
 // The echo's position in its buffer stays in a register for the whole line:
 // see output_stream::cursor(). So does the reader's position in its input,
 // but for the checked loop: see number_reader::cursor(). Each is handed back
 // before every other call on its stream and every return.
-[[gnu::noinline]] read_error read_samples(number_reader& in, output_stream& echo,
-                                          feature_tables& tables) {
+[[gnu::noinline]] read_error read_each_sample(number_reader& in, output_stream& echo,
+                                              feature_tables& tables) {
   const int32_t samples = tables.SIZE;
   value_row* const first = tables.values;
   const int32_t features = std::max(tables.nfeatures, 0);
@@ -156,7 +135,7 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
     // A failed read at the cursor has handed it back already.
     int32_t label;
     if (scan_result r = in.read_int_at(at, label); r != scan_result::ok)
-      return sample_failure(in, r, "the label of sample " + std::to_string(i), tables);
+      return describe_failure(in, r, "the label of sample " + std::to_string(i));
     tables.labels[i] = label;
     char* p = echo.put_at<max_int_length + 1>(echo.cursor(), limit, [label](char* out) {
       out = format_int(label, out);
@@ -180,7 +159,7 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
         const char* digits;
         if (scan_result r = in.read_float_at(at, value, digits); r != scan_result::ok) {
           echo.commit(p);
-          return sample_failure(in, r, value_name(feature_at(features, offset), i), tables);
+          return describe_failure(in, r, value_name(feature_at(features, offset), i));
         }
         std::memcpy(column_end + offset, &value, sizeof value);
         if (digits != nullptr) {
@@ -209,4 +188,23 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
   }
   in.commit(at);
   return {};
+}
+
+// `count` and `noun`, with an "s" unless the count is one.
+std::string counted(int32_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+// A test file that ends early most often goes with the wrong max-min file,
+// or the two were given the other way round: that message also says what
+// the max-min file asked for. Added here, not in the loop, whose registers
+// are scarce.
+read_error read_samples(number_reader& in, output_stream& echo, feature_tables& tables) {
+  read_error e = read_each_sample(in, echo, tables);
+  if (e.at_end)
+    e.message += "; the max-min file asks for " + counted(tables.SIZE, "sample") + " of " +
+                 counted(tables.nfeatures, "feature");
+  return e;
 }
