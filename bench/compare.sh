@@ -230,7 +230,7 @@ row "peak RSS, full" "$rss_yard_full KiB" "$rss_dense_full KiB" "$rss_yard_full"
 # Both panels are on a log scale: the yardstick's figures are 10 to 45 times
 # densescale's, and a linear axis would flatten densescale's bars to lines.
 write_chart() {
-  local data=$work/chart.dat input
+  local data=$work/chart.dat input pair name ns colour
   {
     for input in full $spellings; do
       printf '"%s" %s %s\n' "$(chart_label "$input")" \
