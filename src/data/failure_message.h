@@ -14,7 +14,8 @@ std::string quote_text(std::string_view text);
 
 // The error for `result` (not ok) of the last read from `in`, which was
 // after `what` ("the label of sample 3"): at the number's position, what
-// was expected and the text found, or the system's reason for a failed read.
+// was expected and the text found (a UTF-8 byte-order mark by name), or the
+// system's reason for a failed read; `at_end` set where the input ended.
 // To quote the text whole, it reads on from `in` past the number's end as
 // far as the quote needs, waiting a bounded time for a stalled pipe: the
 // reading is over once a read has failed.
