@@ -244,6 +244,13 @@ std::vector<run_case> cases() {
       // A run's buffers are static, as its tables are: a small stack holds it.
       {"stack_of_64_kib", worked, "ulimit -s 64 && " + run, 0, worked_echo, "",
        {{"out", worked_output}}},
+#ifndef DENSESCALE_SANITIZED
+      // The tables are sized for what a run can hold, so that a run at full
+      // capacity fits where the same job written in plain C fits. (A
+      // sanitizer's shadow memory alone takes terabytes of address space.)
+      {"full_capacity_in_4000_kib_of_address_space", full, "ulimit -v 4000 && " + run, 0,
+       full_capacity().echo, "", {{"out", full_capacity().output}}},
+#endif
       {"arguments_after_the_third_ignored", worked, "densescale mm t out extra", 0,
        "5\n" + worked_echo.substr(2), "", {{"out", worked_output}}},
       {"reversed_bounds_and_negative_zero", {{"mm", "1 3\n10 0\n"}, {"t", "1 10\n2 0\n3 5\n"}}, run, 0,
