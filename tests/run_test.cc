@@ -228,6 +228,15 @@ std::vector<run_case> cases() {
     return std::vector<file>{{"mm", maxmin}, {"t", "not read\n"}};
   };
   const std::vector<file> full = {{"mm", full_capacity().maxmin}, {"t", full_capacity().test}};
+  // 40 samples whose output, of 1280 bytes, is over a limit of one block of
+  // either 512 bytes (sh) or 1024 (bash), and whose echo is not.
+  std::string forty_test, forty_echo = pairs_echo, forty_output;
+  for (int i = 0; i < 40; ++i) {
+    forty_test += "1 5 1\n";
+    forty_echo += "1 5.000000  1.000000  \n";
+    forty_output += "1    0:0.000000    1:1.000000  \n";
+  }
+  const std::vector<file> forty = {{"mm", "2 40\n0 10\n-1 1\n"}, {"t", forty_test}};
   return {
       // name, files, command, status, stdout, stderr, files after, shell
       // --- the main paths
@@ -402,6 +411,18 @@ std::vector<run_case> cases() {
        {{"out", ""}}},
 
       // --- writes that fail
+      // A file-size limit fails a write as a full disk does: the output
+      // file, over the limit, is emptied; the echo, behind a pipe, is whole.
+      {"output_over_the_file_size_limit", forty,
+       "set -o pipefail; (ulimit -f 1 && exec densescale mm t out) | cat", 1, forty_echo,
+       "densescale: out: File too large\n", {{"out", forty_output.substr(0, 1024)}}, shell::bash},
+      // The log starts past the limit, so the echo fails at its first block,
+      // while the samples are read; the output file is still written whole.
+      {"stdout_over_the_file_size_limit", full,
+       "truncate -s 9M log && ulimit -f 8000 && densescale mm t out >>log; s=$?; "
+       "wc -c <log >size; rm log; exit $s",
+       1, "", "densescale: write error: File too large\n",
+       {{"size", "9437184\n"}, {"out", full_capacity().output}}},
       {"output_on_dev_full", worked, "densescale mm t /dev/full", 1, worked_echo,
        "densescale: /dev/full: No space left on device\n", {}},
       {"stdout_on_dev_full", worked, run + " >/dev/full", 1, "",

@@ -108,8 +108,11 @@ run_failure finish_standard_output(output_stream& echo) {
 int main(int argc, char** argv) {
   reserve_standard_descriptors();
   // A closed pipe on standard output must not kill the run before the
-  // output file is written; write() reports EPIPE instead.
+  // output file is written; write() reports EPIPE instead. Nor must a
+  // file-size limit (ulimit -f) kill it without a word: write() reports
+  // EFBIG, and the run fails with a message as for any other write error.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   const char* prog = argc > 0 && argv[0] != nullptr ? argv[0] : "(null)";
   output_stream& echo = standard_output();
   // The argument count comes first, even before the usage check. It looks
