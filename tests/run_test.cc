@@ -415,7 +415,7 @@ std::vector<run_case> cases() {
       // file, over the limit, is emptied; the echo, behind a pipe, is whole.
       {"output_over_the_file_size_limit", forty,
        "set -o pipefail; (ulimit -f 1 && exec densescale mm t out) | cat", 1, forty_echo,
-       "densescale: out: File too large\n", {{"out", forty_output.substr(0, 1024)}}, shell::bash},
+       "densescale: out: File too large\n", {{"out", ""}}, shell::bash},
       // The log starts past the limit, so the echo fails at its first block,
       // while the samples are read; the output file is still written whole.
       {"stdout_over_the_file_size_limit", full,
@@ -449,6 +449,18 @@ std::vector<run_case> cases() {
   };
 }
 
+// Checks what the run of case `c`, named `name`, did in `box`.
+void expect_case(const run_case& c, const std::string& name, const sandbox& box,
+                 const process_result& r) {
+  EXPECT_EQ(r.status, c.status) << name << ": exit status of: " << c.command;
+  EXPECT_EQ(first_difference(c.out, r.out), "") << name << ": standard output";
+  EXPECT_EQ(first_difference(c.err, r.err), "") << name << ": standard error";
+  std::map<std::string, std::string> expected;
+  for (const file& f : c.files) expected[f.name] = f.content;
+  for (const file& f : c.after) expected[f.name] = f.content;
+  expect_files(name, expected, snapshot(box.dir()));
+}
+
 // Runs every case of the table with `prefix` before its command.
 void expect_cases(const std::string& mode, const std::string& prefix) {
   for (const run_case& c : cases()) {
@@ -456,14 +468,7 @@ void expect_cases(const std::string& mode, const std::string& prefix) {
     sandbox box;
     ASSERT_TRUE(box.ok()) << name << ": cannot set up the directory";
     ASSERT_TRUE(box.write(c.files)) << name << ": cannot write the files";
-    process_result r = box.run(prefix + c.command, c.kind);
-    EXPECT_EQ(r.status, c.status) << name << ": exit status of: " << c.command;
-    EXPECT_EQ(first_difference(c.out, r.out), "") << name << ": standard output";
-    EXPECT_EQ(first_difference(c.err, r.err), "") << name << ": standard error";
-    std::map<std::string, std::string> expected;
-    for (const file& f : c.files) expected[f.name] = f.content;
-    for (const file& f : c.after) expected[f.name] = f.content;
-    expect_files(name, expected, snapshot(box.dir()));
+    expect_case(c, name, box, box.run(prefix + c.command, c.kind));
   }
 }
 
@@ -476,6 +481,55 @@ TEST(run, cases) { expect_cases("", ""); }
 // The whole table again on a 64 KiB stack: a run keeps its buffers in
 // static storage, as it keeps its tables.
 TEST(run, cases_on_a_64_kib_stack) { expect_cases(" (64 KiB stack)", small_stack); }
+
+// ---------------------------------------------------------------------------
+// Cases that need root: a file system of their own, a loop device, a device
+// node. A command that cannot set up what it needs exits with status 77,
+// and its case is skipped, the others still run. A file system is mounted
+// in a mount namespace of the command's own (unshare -m), so that it goes
+// with the command's last process whatever ends it; a loop device is
+// detached by the command that set it up, on SIGTERM too.
+
+// The status of a command that could not set up its case.
+constexpr int cannot_set_up = 77;
+
+// A shell prefix that runs what follows in a mount namespace of its own, with
+// the command's directory holding `dir` for a tmpfs of `size`, and exits
+// 77 where that cannot be done. What follows runs in sh -c '...', so it
+// must hold no single quote.
+std::string in_a_tmpfs(const std::string& dir, const std::string& size) {
+  return "mkdir " + dir + " && { unshare -m true || exit 77; } && unshare -m sh -c '"
+         "mount -t tmpfs -o size=" + size + " tmpfs " + dir + " || exit 77; ";
+}
+
+std::vector<run_case> privileged_cases() {
+  const std::vector<file> full = {{"mm", full_capacity().maxmin}, {"t", full_capacity().test}};
+  return {
+      // name, files, command, status, stdout, stderr, files after
+      // A full file system fails a write; the output file is emptied, not
+      // left cut where the file system filled up.
+      {"output_on_a_full_file_system", full,
+       in_a_tmpfs("fs", "64k") + "densescale mm t fs/out; s=$?; wc -c <fs/out >size; exit $s'", 1,
+       full_capacity().echo, "densescale: fs/out: No space left on device\n",
+       {{"fs", "<directory>"}, {"size", "0\n"}}},
+  };
+}
+
+TEST(run, privileged_cases) {
+  std::string skipped;
+  for (const run_case& c : privileged_cases()) {
+    sandbox box;
+    ASSERT_TRUE(box.ok()) << c.name << ": cannot set up the directory";
+    ASSERT_TRUE(box.write(c.files)) << c.name << ": cannot write the files";
+    process_result r = box.run("PATH=$PATH:/usr/sbin:/sbin; " + c.command, c.kind);
+    if (r.status == cannot_set_up) {
+      skipped += std::string(skipped.empty() ? "" : "; ") + c.name + ": " + r.err;
+      continue;
+    }
+    expect_case(c, c.name, box, r);
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "cannot set up " << skipped;
+}
 
 // A block device as an input and the output is refused, and the device
 // keeps its bytes. A block device takes a loop device, and so privilege:

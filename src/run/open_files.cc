@@ -85,7 +85,8 @@ run_failure open_files(const char* const paths[3], run_files& files) {
   if (may_feed_an_input(output_info) &&
       (same_file(output_info, maxmin_info) || same_file(output_info, test_info)))
     return {path, {"output file is an input file"}};
-  if (S_ISREG(output_info.st_mode) && ::ftruncate(files.output.fd, 0) != 0)
+  files.output_is_regular = S_ISREG(output_info.st_mode);
+  if (files.output_is_regular && ::ftruncate(files.output.fd, 0) != 0)
     return system_failure(path, errno);
   return {};
 }

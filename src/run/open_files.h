@@ -22,6 +22,7 @@ struct run_files {
   owned_fd maxmin;
   owned_fd test;
   owned_fd output;
+  bool output_is_regular = false;  // whether the output can be emptied again
 };
 
 // Whether descriptors `a` and `b` lead to one file (one device and inode):
