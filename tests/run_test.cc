@@ -502,8 +502,41 @@ std::string in_a_tmpfs(const std::string& dir, const std::string& size) {
          "mount -t tmpfs -o size=" + size + " tmpfs " + dir + " || exit 77; ";
 }
 
+// A shell prefix that sets up img, the case's file, as a loop device, $d,
+// with a second node, disk, in the command's directory, and with
+// `partitions` also two partitions of 4 KiB side by side, at 4 KiB and
+// 8 KiB, and their nodes p1 and p2. Exits 77 where that cannot be done.
+// The nodes are made from sysfs rather than looked for in /dev, so that no
+// run can create a file in /dev in place of a missing node.
+std::string on_a_loop_device(bool partitions) {
+  std::string prefix =
+      "d=$(losetup -f --show img) || exit 77; "
+      "trap 'delpart \"$d\" 2 2>/dev/null; delpart \"$d\" 1 2>/dev/null; losetup -d \"$d\"' EXIT; "
+      "trap 'exit 124' TERM; n=${d#/dev/}; "
+      "mknod disk b $(tr : ' ' </sys/block/$n/dev) || exit 77; ";
+  if (partitions)
+    prefix +=
+        "addpart \"$d\" 1 8 8 && addpart \"$d\" 2 16 8 && "
+        "mknod p1 b $(tr : ' ' </sys/block/$n/${n}p1/dev) && "
+        "mknod p2 b $(tr : ' ' </sys/block/$n/${n}p2/dev) || exit 77; ";
+  return prefix;
+}
+
 std::vector<run_case> privileged_cases() {
   const std::vector<file> full = {{"mm", full_capacity().maxmin}, {"t", full_capacity().test}};
+  // A disk of 32 KiB that holds the worked max-min file at its start and at
+  // the start of the partition p1, 4 KiB on; p2, 8 KiB on, holds zeros.
+  std::string image(32 * 1024, '\0');
+  image.replace(0, worked_maxmin.size(), worked_maxmin);
+  image.replace(4096, worked_maxmin.size(), worked_maxmin);
+  std::string written = image;
+  written.replace(8192, worked_output.size(), worked_output);
+  const std::vector<file> disk = {{"img", image}, {"t", worked_test}};
+  auto refusal = [](const std::string& path) {
+    return "densescale: " + path + ": output file is an input file\n";
+  };
+  const std::vector<file> nodes = {{"disk", "<other>"}};
+  const std::vector<file> partition_nodes = {{"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"}};
   return {
       // name, files, command, status, stdout, stderr, files after
       // A full file system fails a write; the output file is emptied, not
@@ -512,6 +545,22 @@ std::vector<run_case> privileged_cases() {
        in_a_tmpfs("fs", "64k") + "densescale mm t fs/out; s=$?; wc -c <fs/out >size; exit $s'", 1,
        full_capacity().echo, "densescale: fs/out: No space left on device\n",
        {{"fs", "<directory>"}, {"size", "0\n"}}},
+      // Two nodes of one block device are one device: the output may not
+      // overwrite the input through either of them.
+      {"output_a_second_node_of_the_input_block_device", disk,
+       on_a_loop_device(false) + "densescale \"$d\" t disk", 1, "4\n", refusal("disk"), nodes},
+      {"output_a_symlink_to_a_second_node_of_the_input", disk,
+       on_a_loop_device(false) + "ln -s disk link && densescale \"$d\" t link", 1, "4\n",
+       refusal("link"), {{"disk", "<other>"}, {"link", "-> disk"}}},
+      // A partition overlaps the disk that holds it, either way round...
+      {"output_a_partition_of_the_input_disk", disk,
+       on_a_loop_device(true) + "densescale \"$d\" t p1", 1, "4\n", refusal("p1"), partition_nodes},
+      {"output_the_disk_of_the_input_partition", disk,
+       on_a_loop_device(true) + "densescale p1 t disk", 1, "4\n", refusal("disk"), partition_nodes},
+      // ...but not the partition beside it, which the output may fill.
+      {"output_the_partition_beside_the_input_partition", disk,
+       on_a_loop_device(true) + "densescale p1 t p2", 0, worked_echo, "",
+       {{"img", written}, {"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"}}},
   };
 }
 
