@@ -354,6 +354,31 @@ std::vector<run_case> cases() {
       {"output_a_directory", worked, "mkdir d && densescale mm t d", 1, "4\n",
        "densescale: d: Is a directory\n", {{"d", "<directory>"}}},
 
+      // --- names in messages: a name that holds a control byte, DEL, a C1
+      // control or a byte that is not UTF-8 is quoted as bash reads it back,
+      // so that it reaches no terminal raw and never splits a message.
+      {"file_name_with_an_esc_sequence", worked, "densescale \"$(printf 'evil\\033[31mRED')\" t out",
+       1, "4\n", "densescale: 'evil'$'\\033''[31mRED': No such file or directory\n", {}},
+      {"file_name_with_a_newline", worked, "densescale mm t \"$(printf 'no\\ndir')/out\"", 1, "4\n",
+       "densescale: 'no'$'\\n''dir/out': No such file or directory\n", {}},
+      {"file_name_not_utf_8", worked, "densescale mm \"$(printf 'caf\\351')\" out", 1, "4\n",
+       "densescale: 'caf'$'\\351': No such file or directory\n", {}},
+      {"program_name_with_a_title_sequence", worked,
+       "exec -a \"$(printf 'x\\033]0;owned\\007')\" densescale nope t out", 1, "4\n",
+       "'x'$'\\033'']0;owned'$'\\a': nope: No such file or directory\n", {}, shell::bash},
+      // Plain names stay as they are, UTF-8, blanks and quotes and all.
+      {"plain_file_name_unchanged", worked, "densescale mm t \"caf\xc3\xa9/it's here\"", 1, "4\n",
+       "densescale: caf\xc3\xa9/it's here: No such file or directory\n", {}},
+      // The usage text keeps the program name as invoked where a script may
+      // read it, and quotes it only on a terminal.
+      {"usage_keeps_the_program_name_raw_off_a_terminal", {},
+       "exec -a \"$(printf 'x\\033[2J')\" densescale", 1, "1\n",
+       "usage: maxminfile testfile_withoutcol outputfilex\033[2J \n", {}, shell::bash},
+      {"usage_quotes_the_program_name_on_a_terminal", {},
+       "ln -s ../bin/densescale \"$(printf 'e\\033')\" && script -qec './e?' /dev/null", 1,
+       "1\r\nusage: maxminfile testfile_withoutcol outputfile'./e'$'\\033' \r\n", "",
+       {{"e\033", "-> ../bin/densescale"}}},
+
       // --- counts the tables cannot hold
       {"features_over_limit_with_no_samples", with_maxmin("101 0\n"), run, 1, "4\n",
        "densescale: mm:1:1: the feature count 101 is over the limit of 100\n", {{"out", ""}}},

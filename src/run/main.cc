@@ -17,6 +17,7 @@
 
 #include "data/feature_tables.h"
 #include "number_io/output_stream.h"
+#include "run/quote_name.h"
 #include "run/run.h"
 
 namespace {
@@ -86,9 +87,12 @@ void print_error(const std::string& text) {
   }
 }
 
-// "PROG: FILE:LINE:COLUMN: message", or "PROG: FILE: message".
+// "PROG: FILE:LINE:COLUMN: message", or "PROG: FILE: message", each name
+// quoted where it holds more than plain text. Names come from directory
+// listings that anyone may write into: raw, an ESC sequence in one would
+// reach the user's terminal, and a newline would split the message.
 void report(const char* prog, const run_failure& f) {
-  std::string text = std::string(prog) + ": " + f.path + ":";
+  std::string text = quote_name(prog) + ": " + quote_name(f.path) + ":";
   if (f.error.line > 0)
     text += std::to_string(f.error.line) + ":" + std::to_string(f.error.column) + ":";
   print_error(text + " " + f.error.message + "\n");
@@ -123,8 +127,10 @@ int main(int argc, char** argv) {
   int status = 0;
   if (argc <= 3) {
     // The program name glued to "outputfile", then a blank: the usage text
-    // exactly as scripts expect it, slip or not.
-    print_error(std::string("usage: maxminfile testfile_withoutcol outputfile") + prog + " \n");
+    // exactly as scripts expect it, slip or not. Only a terminal, where no
+    // script reads it, gets the name quoted, if it is not plain text.
+    const std::string name = ::isatty(STDERR_FILENO) ? quote_name(prog) : std::string(prog);
+    print_error("usage: maxminfile testfile_withoutcol outputfile" + name + " \n");
     status = 1;
   } else {
     static feature_tables tables;
