@@ -325,9 +325,15 @@ std::vector<run_case> cases() {
        "mkfifo g && exec 4<>g && cat t >&4 && timeout 5 densescale mm g ./g 4>&-", 1, "4\n",
        "densescale: ./g: output file is an input file\n", {{"g", "<fifo>"}}},
       // An output FIFO of its own waits for its reader, as any writer does.
+      // The reader comes once the run waits for it in open(), as the kernel
+      // tells (or after 5 s where it does not), and gives up after 5 s with
+      // no writer, so that a run that fails before it opens the FIFO shows
+      // its own status and message, not a hang of the whole case.
       {"output_fifo_whose_reader_comes_late", worked,
-       "mkfifo o && { { sleep 0.3; cat o >got; } & } && densescale mm t o; s=$?; wait; exit $s", 0,
-       worked_echo, "", {{"o", "<fifo>"}, {"got", worked_output}}},
+       "mkfifo o && { densescale mm t o & } && p=$! && i=0 && while [ $i -lt 100 ]; do "
+       "case $(cat /proc/$p/wchan 2>/dev/null) in wait_for_partner|fifo_open) break;; esac; "
+       "sleep 0.05; i=$((i + 1)); done; timeout 5 cat o >got; wait $p",
+       0, worked_echo, "", {{"o", "<fifo>"}, {"got", worked_output}}},
       // Writing a character device gives nothing back to read from it.
       {"character_device_as_input_and_output", worked, "densescale /dev/null t /dev/null", 0, "4\n",
        "", {}},
