@@ -54,9 +54,9 @@ bool parse_device(std::string_view text, dev_t& device) {
 disk_extent extent_of(dev_t device) {
   const std::string dir =
       "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-  uint64_t start, size;
+  uint64_t number, start, size;
   dev_t disk;
-  if (parse_whole(read_line(dir + "/partition"), start) &&
+  if (parse_whole(read_line(dir + "/partition"), number) &&
       parse_whole(read_line(dir + "/start"), start) && parse_whole(read_line(dir + "/size"), size) &&
       parse_device(read_line(dir + "/../dev"), disk))
     return {disk, start, start + size};

@@ -1,7 +1,6 @@
 #include "run/quote_name.h"
 
 #include <cstddef>
-#include <cstdint>
 
 namespace {
 
