@@ -228,6 +228,15 @@ std::vector<run_case> cases() {
     return std::vector<file>{{"mm", maxmin}, {"t", "not read\n"}};
   };
   const std::vector<file> full = {{"mm", full_capacity().maxmin}, {"t", full_capacity().test}};
+  // 40 samples whose output, of 1280 bytes, is over a limit of one block of
+  // either 512 bytes (sh) or 1024 (bash), and whose echo is not.
+  std::string forty_test, forty_echo = pairs_echo, forty_output;
+  for (int i = 0; i < 40; ++i) {
+    forty_test += "1 5 1\n";
+    forty_echo += "1 5.000000  1.000000  \n";
+    forty_output += "1    0:0.000000    1:1.000000  \n";
+  }
+  const std::vector<file> forty = {{"mm", "2 40\n0 10\n-1 1\n"}, {"t", forty_test}};
   return {
       // name, files, command, status, stdout, stderr, files after, shell
       // --- the main paths
@@ -244,6 +253,13 @@ std::vector<run_case> cases() {
       // A run's buffers are static, as its tables are: a small stack holds it.
       {"stack_of_64_kib", worked, "ulimit -s 64 && " + run, 0, worked_echo, "",
        {{"out", worked_output}}},
+#ifndef DENSESCALE_SANITIZED
+      // The tables are sized for what a run can hold, so that a run at full
+      // capacity fits where the same job written in plain C fits. (A
+      // sanitizer's shadow memory alone takes terabytes of address space.)
+      {"full_capacity_in_4000_kib_of_address_space", full, "ulimit -v 4000 && " + run, 0,
+       full_capacity().echo, "", {{"out", full_capacity().output}}},
+#endif
       {"arguments_after_the_third_ignored", worked, "densescale mm t out extra", 0,
        "5\n" + worked_echo.substr(2), "", {{"out", worked_output}}},
       {"reversed_bounds_and_negative_zero", {{"mm", "1 3\n10 0\n"}, {"t", "1 10\n2 0\n3 5\n"}}, run, 0,
@@ -309,9 +325,15 @@ std::vector<run_case> cases() {
        "mkfifo g && exec 4<>g && cat t >&4 && timeout 5 densescale mm g ./g 4>&-", 1, "4\n",
        "densescale: ./g: output file is an input file\n", {{"g", "<fifo>"}}},
       // An output FIFO of its own waits for its reader, as any writer does.
+      // The reader comes once the run waits for it in open(), as the kernel
+      // tells (or after 5 s where it does not), and gives up after 5 s with
+      // no writer, so that a run that fails before it opens the FIFO shows
+      // its own status and message, not a hang of the whole case.
       {"output_fifo_whose_reader_comes_late", worked,
-       "mkfifo o && { { sleep 0.3; cat o >got; } & } && densescale mm t o; s=$?; wait; exit $s", 0,
-       worked_echo, "", {{"o", "<fifo>"}, {"got", worked_output}}},
+       "mkfifo o && { densescale mm t o & } && p=$! && i=0 && while [ $i -lt 100 ]; do "
+       "case $(cat /proc/$p/wchan 2>/dev/null) in wait_for_partner|fifo_open) break;; esac; "
+       "sleep 0.05; i=$((i + 1)); done; timeout 5 cat o >got; wait $p",
+       0, worked_echo, "", {{"o", "<fifo>"}, {"got", worked_output}}},
       // Writing a character device gives nothing back to read from it.
       {"character_device_as_input_and_output", worked, "densescale /dev/null t /dev/null", 0, "4\n",
        "", {}},
@@ -337,6 +359,31 @@ std::vector<run_case> cases() {
        "densescale: nodir/out: No such file or directory\n", {}},
       {"output_a_directory", worked, "mkdir d && densescale mm t d", 1, "4\n",
        "densescale: d: Is a directory\n", {{"d", "<directory>"}}},
+
+      // --- names in messages: a name that holds a control byte, DEL, a C1
+      // control or a byte that is not UTF-8 is quoted as bash reads it back,
+      // so that it reaches no terminal raw and never splits a message.
+      {"file_name_with_an_esc_sequence", worked, "densescale \"$(printf 'evil\\033[31mRED')\" t out",
+       1, "4\n", "densescale: 'evil'$'\\033''[31mRED': No such file or directory\n", {}},
+      {"file_name_with_a_newline", worked, "densescale mm t \"$(printf 'no\\ndir')/out\"", 1, "4\n",
+       "densescale: 'no'$'\\n''dir/out': No such file or directory\n", {}},
+      {"file_name_not_utf_8", worked, "densescale mm \"$(printf 'caf\\351')\" out", 1, "4\n",
+       "densescale: 'caf'$'\\351': No such file or directory\n", {}},
+      {"program_name_with_a_title_sequence", worked,
+       "exec -a \"$(printf 'x\\033]0;owned\\007')\" densescale nope t out", 1, "4\n",
+       "'x'$'\\033'']0;owned'$'\\a': nope: No such file or directory\n", {}, shell::bash},
+      // Plain names stay as they are, UTF-8, blanks and quotes and all.
+      {"plain_file_name_unchanged", worked, "densescale mm t \"caf\xc3\xa9/it's here\"", 1, "4\n",
+       "densescale: caf\xc3\xa9/it's here: No such file or directory\n", {}},
+      // The usage text keeps the program name as invoked where a script may
+      // read it, and quotes it only on a terminal.
+      {"usage_keeps_the_program_name_raw_off_a_terminal", {},
+       "exec -a \"$(printf 'x\\033[2J')\" densescale", 1, "1\n",
+       "usage: maxminfile testfile_withoutcol outputfilex\033[2J \n", {}, shell::bash},
+      {"usage_quotes_the_program_name_on_a_terminal", {},
+       "ln -s ../bin/densescale \"$(printf 'e\\033')\" && script -qec './e?' /dev/null", 1,
+       "1\r\nusage: maxminfile testfile_withoutcol outputfile'./e'$'\\033' \r\n", "",
+       {{"e\033", "-> ../bin/densescale"}}},
 
       // --- counts the tables cannot hold
       {"features_over_limit_with_no_samples", with_maxmin("101 0\n"), run, 1, "4\n",
@@ -417,6 +464,18 @@ std::vector<run_case> cases() {
        {{"out", ""}}},
 
       // --- writes that fail
+      // A file-size limit fails a write as a full disk does: the output
+      // file, over the limit, is emptied; the echo, behind a pipe, is whole.
+      {"output_over_the_file_size_limit", forty,
+       "set -o pipefail; (ulimit -f 1 && exec densescale mm t out) | cat", 1, forty_echo,
+       "densescale: out: File too large\n", {{"out", ""}}, shell::bash},
+      // The log starts past the limit, so the echo fails at its first block,
+      // while the samples are read; the output file is still written whole.
+      {"stdout_over_the_file_size_limit", full,
+       "truncate -s 9M log && ulimit -f 8000 && densescale mm t out >>log; s=$?; "
+       "wc -c <log >size; rm log; exit $s",
+       1, "", "densescale: write error: File too large\n",
+       {{"size", "9437184\n"}, {"out", full_capacity().output}}},
       {"output_on_dev_full", worked, "densescale mm t /dev/full", 1, worked_echo,
        "densescale: /dev/full: No space left on device\n", {}},
       {"stdout_on_dev_full", worked, run + " >/dev/full", 1, "",
@@ -443,6 +502,18 @@ std::vector<run_case> cases() {
   };
 }
 
+// Checks what the run of case `c`, named `name`, did in `box`.
+void expect_case(const run_case& c, const std::string& name, const sandbox& box,
+                 const process_result& r) {
+  EXPECT_EQ(r.status, c.status) << name << ": exit status of: " << c.command;
+  EXPECT_EQ(first_difference(c.out, r.out), "") << name << ": standard output";
+  EXPECT_EQ(first_difference(c.err, r.err), "") << name << ": standard error";
+  std::map<std::string, std::string> expected;
+  for (const file& f : c.files) expected[f.name] = f.content;
+  for (const file& f : c.after) expected[f.name] = f.content;
+  expect_files(name, expected, snapshot(box.dir()));
+}
+
 // Runs every case of the table with `prefix` before its command.
 void expect_cases(const std::string& mode, const std::string& prefix) {
   for (const run_case& c : cases()) {
@@ -450,14 +521,7 @@ void expect_cases(const std::string& mode, const std::string& prefix) {
     sandbox box;
     ASSERT_TRUE(box.ok()) << name << ": cannot set up the directory";
     ASSERT_TRUE(box.write(c.files)) << name << ": cannot write the files";
-    process_result r = box.run(prefix + c.command, c.kind);
-    EXPECT_EQ(r.status, c.status) << name << ": exit status of: " << c.command;
-    EXPECT_EQ(first_difference(c.out, r.out), "") << name << ": standard output";
-    EXPECT_EQ(first_difference(c.err, r.err), "") << name << ": standard error";
-    std::map<std::string, std::string> expected;
-    for (const file& f : c.files) expected[f.name] = f.content;
-    for (const file& f : c.after) expected[f.name] = f.content;
-    expect_files(name, expected, snapshot(box.dir()));
+    expect_case(c, name, box, box.run(prefix + c.command, c.kind));
   }
 }
 
@@ -470,6 +534,104 @@ TEST(run, cases) { expect_cases("", ""); }
 // The whole table again on a 64 KiB stack: a run keeps its buffers in
 // static storage, as it keeps its tables.
 TEST(run, cases_on_a_64_kib_stack) { expect_cases(" (64 KiB stack)", small_stack); }
+
+// ---------------------------------------------------------------------------
+// Cases that need root: a file system of their own, a loop device, a device
+// node. A command that cannot set up what it needs exits with status 77,
+// and its case is skipped, the others still run. A file system is mounted
+// in a mount namespace of the command's own (unshare -m), so that it goes
+// with the command's last process whatever ends it; a loop device is
+// detached by the command that set it up, on SIGTERM too.
+
+// The status of a command that could not set up its case.
+constexpr int cannot_set_up = 77;
+
+// A shell prefix that runs what follows in a mount namespace of its own, with
+// the command's directory holding `dir` for a tmpfs of `size`, and exits
+// 77 where that cannot be done. What follows runs in sh -c '...', so it
+// must hold no single quote.
+std::string in_a_tmpfs(const std::string& dir, const std::string& size) {
+  return "mkdir " + dir + " && { unshare -m true || exit 77; } && unshare -m sh -c '"
+         "mount -t tmpfs -o size=" + size + " tmpfs " + dir + " || exit 77; ";
+}
+
+// A shell prefix that sets up img, the case's file, as a loop device, $d,
+// with a second node, disk, in the command's directory, and with
+// `partitions` also two partitions of 4 KiB side by side, at 4 KiB and
+// 8 KiB, and their nodes p1 and p2. Exits 77 where that cannot be done.
+// The nodes are made from sysfs rather than looked for in /dev, so that no
+// run can create a file in /dev in place of a missing node.
+std::string on_a_loop_device(bool partitions) {
+  std::string prefix =
+      "d=$(losetup -f --show img) || exit 77; "
+      "trap 'delpart \"$d\" 2 2>/dev/null; delpart \"$d\" 1 2>/dev/null; losetup -d \"$d\"' EXIT; "
+      "trap 'exit 124' TERM; n=${d#/dev/}; "
+      "mknod disk b $(tr : ' ' </sys/block/$n/dev) || exit 77; ";
+  if (partitions)
+    prefix +=
+        "addpart \"$d\" 1 8 8 && addpart \"$d\" 2 16 8 && "
+        "mknod p1 b $(tr : ' ' </sys/block/$n/${n}p1/dev) && "
+        "mknod p2 b $(tr : ' ' </sys/block/$n/${n}p2/dev) || exit 77; ";
+  return prefix;
+}
+
+std::vector<run_case> privileged_cases() {
+  const std::vector<file> full = {{"mm", full_capacity().maxmin}, {"t", full_capacity().test}};
+  // A disk of 32 KiB that holds the worked max-min file at its start and at
+  // the start of the partition p1, 4 KiB on; p2, 8 KiB on, holds zeros.
+  std::string image(32 * 1024, '\0');
+  image.replace(0, worked_maxmin.size(), worked_maxmin);
+  image.replace(4096, worked_maxmin.size(), worked_maxmin);
+  std::string written = image;
+  written.replace(8192, worked_output.size(), worked_output);
+  const std::vector<file> disk = {{"img", image}, {"t", worked_test}};
+  auto refusal = [](const std::string& path) {
+    return "densescale: " + path + ": output file is an input file\n";
+  };
+  const std::vector<file> nodes = {{"disk", "<other>"}};
+  const std::vector<file> partition_nodes = {{"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"}};
+  return {
+      // name, files, command, status, stdout, stderr, files after
+      // A full file system fails a write; the output file is emptied, not
+      // left cut where the file system filled up.
+      {"output_on_a_full_file_system", full,
+       in_a_tmpfs("fs", "64k") + "densescale mm t fs/out; s=$?; wc -c <fs/out >size; exit $s'", 1,
+       full_capacity().echo, "densescale: fs/out: No space left on device\n",
+       {{"fs", "<directory>"}, {"size", "0\n"}}},
+      // Two nodes of one block device are one device: the output may not
+      // overwrite the input through either of them.
+      {"output_a_second_node_of_the_input_block_device", disk,
+       on_a_loop_device(false) + "densescale \"$d\" t disk", 1, "4\n", refusal("disk"), nodes},
+      {"output_a_symlink_to_a_second_node_of_the_input", disk,
+       on_a_loop_device(false) + "ln -s disk link && densescale \"$d\" t link", 1, "4\n",
+       refusal("link"), {{"disk", "<other>"}, {"link", "-> disk"}}},
+      // A partition overlaps the disk that holds it, either way round...
+      {"output_a_partition_of_the_input_disk", disk,
+       on_a_loop_device(true) + "densescale \"$d\" t p1", 1, "4\n", refusal("p1"), partition_nodes},
+      {"output_the_disk_of_the_input_partition", disk,
+       on_a_loop_device(true) + "densescale p1 t disk", 1, "4\n", refusal("disk"), partition_nodes},
+      // ...but not the partition beside it, which the output may fill.
+      {"output_the_partition_beside_the_input_partition", disk,
+       on_a_loop_device(true) + "densescale p1 t p2", 0, worked_echo, "",
+       {{"img", written}, {"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"}}},
+  };
+}
+
+TEST(run, privileged_cases) {
+  std::string skipped;
+  for (const run_case& c : privileged_cases()) {
+    sandbox box;
+    ASSERT_TRUE(box.ok()) << c.name << ": cannot set up the directory";
+    ASSERT_TRUE(box.write(c.files)) << c.name << ": cannot write the files";
+    process_result r = box.run("PATH=$PATH:/usr/sbin:/sbin; " + c.command, c.kind);
+    if (r.status == cannot_set_up) {
+      skipped += std::string(skipped.empty() ? "" : "; ") + c.name + ": " + r.err;
+      continue;
+    }
+    expect_case(c, c.name, box, r);
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "cannot set up " << skipped;
+}
 
 // A block device as an input and the output is refused, and the device
 // keeps its bytes. A block device takes a loop device, and so privilege:

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <type_traits>
 
 #include "data/feature_tables.h"
 #include "number_io/number_writer.h"
@@ -103,8 +102,6 @@ static_assert(max_quick_echo_item_length >= 1 + 7 + 7 + 4, "a whole number's ech
 
 // Bytes from one feature's slot of a sample to the next feature's.
 constexpr ptrdiff_t row_bytes = sizeof(value_row);
-static_assert(max_features < std::extent_v<decltype(feature_tables::values)>,
-              "the slot past the last feature's is one of the table's");
 
 // The feature whose slot lies `offset` bytes (a multiple of row_bytes, at
 // most zero) before the slot past the last of `features`.
@@ -146,8 +143,10 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
     // The loop's registers are scarce, and what it holds besides them goes
     // to the stack: so the slots of sample i are walked as one pointer past
     // the last and a byte offset from it that counts up to zero, which
-    // holds the sample number, the feature and the end all in two.
-    char* const column_end = reinterpret_cast<char*>(&(*last)[i]);
+    // holds the sample number, the feature and the end all in two. The
+    // end is an address, not a pointer: with a row for every feature it
+    // lies past the table, and only the slots before it are stored to.
+    const uintptr_t column_end = reinterpret_cast<uintptr_t>(&(*first)[i]) + row_span;
     ptrdiff_t offset = -row_span;
     const bool quick = p < quick_limit;
     if (quick) {
@@ -161,7 +160,7 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
           echo.commit(p);
           return describe_failure(in, r, value_name(feature_at(features, offset), i));
         }
-        std::memcpy(column_end + offset, &value, sizeof value);
+        std::memcpy(reinterpret_cast<void*>(column_end + offset), &value, sizeof value);
         if (digits != nullptr) {
           p = echo_whole_number(digits, at, value, p);
           continue;

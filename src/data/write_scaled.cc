@@ -13,11 +13,15 @@ namespace {
 // the "  " that ends an item and the "  " that begins the next, or that
 // follows the label, go out with the feature number as one store.
 
+// The decimal digits of `n`, which is zero or more.
+constexpr size_t decimal_digits(int32_t n) { return n < 10 ? 1 : 1 + decimal_digits(n / 10); }
+static_assert(4 + decimal_digits(max_features - 1) + 2 <= sizeof(uint64_t),
+              "the prefix of every feature number fits its word");
+
 // "    j:-", padded with a zero to eight bytes, for every feature number,
 // as little-endian words: one load and one store write it. The '-' is
 // where the value's sign goes, and a positive value's first digit
 // overwrites it: see try_format_fixed6_after_minus.
-static_assert(max_features <= 100, "item prefixes hold feature numbers below 100");
 
 constexpr std::array<uint64_t, max_features> make_prefixes() {
   std::array<uint64_t, max_features> prefixes{};

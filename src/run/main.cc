@@ -17,6 +17,7 @@
 
 #include "data/feature_tables.h"
 #include "number_io/output_stream.h"
+#include "run/quote_name.h"
 #include "run/run.h"
 
 namespace {
@@ -86,9 +87,12 @@ void print_error(const std::string& text) {
   }
 }
 
-// "PROG: FILE:LINE:COLUMN: message", or "PROG: FILE: message".
+// "PROG: FILE:LINE:COLUMN: message", or "PROG: FILE: message", each name
+// quoted where it holds more than plain text. Names come from directory
+// listings that anyone may write into: raw, an ESC sequence in one would
+// reach the user's terminal, and a newline would split the message.
 void report(const char* prog, const run_failure& f) {
-  std::string text = std::string(prog) + ": " + f.path + ":";
+  std::string text = quote_name(prog) + ": " + quote_name(f.path) + ":";
   if (f.error.line > 0)
     text += std::to_string(f.error.line) + ":" + std::to_string(f.error.column) + ":";
   print_error(text + " " + f.error.message + "\n");
@@ -108,8 +112,11 @@ run_failure finish_standard_output(output_stream& echo) {
 int main(int argc, char** argv) {
   reserve_standard_descriptors();
   // A closed pipe on standard output must not kill the run before the
-  // output file is written; write() reports EPIPE instead.
+  // output file is written; write() reports EPIPE instead. Nor must a
+  // file-size limit (ulimit -f) kill it without a word: write() reports
+  // EFBIG, and the run fails with a message as for any other write error.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   const char* prog = argc > 0 && argv[0] != nullptr ? argv[0] : "(null)";
   output_stream& echo = standard_output();
   // The argument count comes first, even before the usage check. It looks
@@ -120,8 +127,10 @@ int main(int argc, char** argv) {
   int status = 0;
   if (argc <= 3) {
     // The program name glued to "outputfile", then a blank: the usage text
-    // exactly as scripts expect it, slip or not.
-    print_error(std::string("usage: maxminfile testfile_withoutcol outputfile") + prog + " \n");
+    // exactly as scripts expect it, slip or not. Only a terminal, where no
+    // script reads it, gets the name quoted, if it is not plain text.
+    const std::string name = ::isatty(STDERR_FILENO) ? quote_name(prog) : std::string(prog);
+    print_error("usage: maxminfile testfile_withoutcol outputfile" + name + " \n");
     status = 1;
   } else {
     static feature_tables tables;

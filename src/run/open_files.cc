@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "run/block_devices.h"
+
 namespace {
 
 // A failure of a system call on `path`, with the system's reason.
@@ -26,6 +28,13 @@ run_failure open_input(const char* path, owned_fd& file, struct stat& info) {
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether what is written to file `a` can be read back from file `b`: one
+// file, or block devices that share bytes, whatever nodes lead to them.
+bool overlap(const struct stat& a, const struct stat& b) {
+  if (S_ISBLK(a.st_mode) && S_ISBLK(b.st_mode)) return block_devices_overlap(a.st_rdev, b.st_rdev);
+  return same_file(a, b);
 }
 
 // Whether an output on this file could change what an input on it reads: a
@@ -83,9 +92,10 @@ run_failure open_files(const char* const paths[3], run_files& files) {
   const char* path = paths[2];
   if (run_failure f = open_output(path, files.output, output_info)) return f;
   if (may_feed_an_input(output_info) &&
-      (same_file(output_info, maxmin_info) || same_file(output_info, test_info)))
+      (overlap(output_info, maxmin_info) || overlap(output_info, test_info)))
     return {path, {"output file is an input file"}};
-  if (S_ISREG(output_info.st_mode) && ::ftruncate(files.output.fd, 0) != 0)
+  files.output_is_regular = S_ISREG(output_info.st_mode);
+  if (files.output_is_regular && ::ftruncate(files.output.fd, 0) != 0)
     return system_failure(path, errno);
   return {};
 }

@@ -22,6 +22,7 @@ struct run_files {
   owned_fd maxmin;
   owned_fd test;
   owned_fd output;
+  bool output_is_regular = false;  // whether the output can be emptied again
 };
 
 // Whether descriptors `a` and `b` lead to one file (one device and inode):
@@ -36,7 +37,8 @@ bool is_null_device(int fd);
 // Opens both inputs for reading (refusing directories), then the output for
 // writing, created if missing and emptied only once it is known not to be
 // one of the inputs. Only a character device may be an input and the output
-// at once.
+// at once; a block device may not share a byte with an input block device
+// (see block_devices_overlap).
 run_failure open_files(const char* const paths[3], run_files& files);
 
 #endif  // DENSESCALE_RUN_OPEN_FILES_H_

@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,12 @@ void widen_echo_blocks(output_stream& echo, const run_files& files) {
   echo.set_block_size(output_stream::buffer_size);
 }
 
+// Empties the output file after a write to it or its close has failed, so
+// that a file cut short is never left to pass for a whole one. A FIFO or a
+// device keeps what reached it: nothing can take that back. The failure
+// itself is reported either way, emptied or not.
+bool empty_output(int fd) { return ::ftruncate(fd, 0) == 0; }
+
 }  // namespace
 
 run_failure run(const char* const paths[3], feature_tables& tables,
@@ -53,9 +60,19 @@ run_failure run(const char* const paths[3], feature_tables& tables,
   number_reader& test = streams.test.emplace(files.test.fd);
   output_stream& output = streams.output.emplace(files.output.fd, output_block_size,
                                                  output_stream::flushing::by_block);
-  if (stage_failure f = run_stages({maxmin, test, echo, output}, tables))
+  if (stage_failure f = run_stages({maxmin, test, echo, output}, tables)) {
+    if (f.file == stage_file::output && files.output_is_regular) empty_output(files.output.fd);
     return {paths[static_cast<int>(f.file)], f.error};
-  // close() can be the first to report a failed write.
-  if (!files.output.close()) return {paths[2], {std::strerror(errno)}};
+  }
+  // close() can be the first to report a failed write (on NFS, or past a
+  // disk quota), and then the descriptor is gone: a second one keeps the
+  // file to empty it.
+  owned_fd spare;
+  if (files.output_is_regular) spare.fd = ::fcntl(files.output.fd, F_DUPFD_CLOEXEC, 0);
+  if (!files.output.close()) {
+    const int error = errno;
+    if (spare.fd >= 0) empty_output(spare.fd);
+    return {paths[2], {std::strerror(error)}};
+  }
   return {};
 }

@@ -22,7 +22,8 @@ struct run_failure {
 // Opens the files named by paths[0] (max-min), paths[1] (test) and paths[2]
 // (output), runs the stages on them (run_stages: the ranges, the samples,
 // the scaled output), stopping at the first failure, and closes the output
-// file. Echoes on `echo`.
+// file. Echoes on `echo`. A regular output file whose write or close fails
+// is emptied.
 run_failure run(const char* const paths[3], feature_tables& tables,
                 output_stream& echo);
 
