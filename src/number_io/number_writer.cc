@@ -6,8 +6,6 @@
 
 namespace {
 
-__extension__ typedef unsigned __int128 uint128;
-
 // Two decimal digits for every number below 100.
 constexpr char digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
