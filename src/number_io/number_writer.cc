@@ -130,6 +130,18 @@ namespace {
   return out + 3;
 }
 
+// A NaN keeps its sign when widened on most processors, but not on all:
+// RISC-V gives its default NaN, which is positive, and printf then writes
+// "nan" for every NaN float. The widening is the processor's only when it
+// happens at run time: the compiler folds that of a NaN it can see, say one
+// the reader made from the word "-nan", keeping the sign. The volatile
+// stops it seeing one. Only values of 2^32 and more, infinities and NaN
+// come here.
+[[gnu::noinline]] char* format_float_fixed6_slowly(float value, char* out) {
+  volatile float held = value;
+  return format_fixed6_slowly(held, out);
+}
+
 char* format_int(int32_t value, char* out) {
   int64_t v = value;
   if (v < 0) {

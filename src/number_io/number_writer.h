@@ -78,6 +78,10 @@ constexpr size_t max_quick_float_fixed6_length = 19;
 // format_fixed6 by the exact route alone, for any value.
 char* format_fixed6_slowly(double value, char* out);
 
+// format_fixed6_slowly of `value` widened to double by the processor, at
+// run time, as printf's caller widens it.
+char* format_float_fixed6_slowly(float value, char* out);
+
 // Writes `n` in decimal, at least `min_digits` digits, and nothing past the
 // end.
 char* write_u64(uint64_t n, int min_digits, char* out);
@@ -348,7 +352,7 @@ inline int64_t rounded_to_integer(double y) {
 
 [[gnu::always_inline]] inline char* format_float_fixed6(float value, char* out) {
   char* end = try_format_float_fixed6(value, out);
-  return end != nullptr ? end : format_fixed6_slowly(value, out);
+  return end != nullptr ? end : format_float_fixed6_slowly(value, out);
 }
 
 #endif  // DENSESCALE_NUMBER_IO_NUMBER_WRITER_H_
