@@ -9,8 +9,11 @@
 # that goes without it has passed.
 #
 #   recipes_test.sh BINARY SOURCE_DIR [PYTHON]
+# DENSESCALE_EMULATOR, when set, is the command that runs BINARY, a build
+# for another machine: its words, none with a blank in it.
 set -euo pipefail
 binary=$(realpath "$1")
+read -r -a emulator <<<"${DENSESCALE_EMULATOR:-}"
 source_dir=$(realpath "$2")
 python=${3:-}
 readme=$source_dir/README.md
@@ -38,7 +41,7 @@ recipe() {
 
 # scale DIR: densescale on DIR/maxmin.txt and DIR/test.txt, into DIR/test.scaled.
 scale() {
-  "$binary" "$1/maxmin.txt" "$1/test.txt" "$1/test.scaled" >"$1/echo" 2>"$1/errors" ||
+  "${emulator[@]}" "$binary" "$1/maxmin.txt" "$1/test.txt" "$1/test.scaled" >"$1/echo" 2>"$1/errors" ||
     fail "densescale failed on the files of $1: $(cat "$1/errors")"
   [ ! -s "$1/errors" ] || fail "densescale wrote on standard error: $(cat "$1/errors")"
 }

@@ -62,7 +62,7 @@ const char* tail_digits(float_token& t, const char* p, const char* end) {
     if (n == 0) break;
     int kept = std::min(n, max_tail_digits - ntail);
     // A whole word, into the room past the kept digits.
-    std::memcpy(t.tail + ntail, &word, sizeof word);
+    store_le64(t.tail + ntail, word);
     ntail += kept;
     nonzero |= nonzero_digit_bytes(word, n);
     past_kept |= nonzero_digit_bytes(word, n) & ~byte_mask(kept);
@@ -144,7 +144,7 @@ bool any_nonzero(const char* p, int n) {
   uint64_t nonzero = 0;
   for (int i = 0; i < kept; i += 8) {
     uint64_t word = load_digit_word(p + i);
-    std::memcpy(t.tail + t.ntail + i, &word, sizeof word);
+    store_le64(t.tail + t.ntail + i, word);
     nonzero |= nonzero_digit_bytes(word, std::min(8, kept - i));
   }
   t.ntail += kept;
