@@ -240,6 +240,10 @@ struct run_case {
   std::string out, err;
   std::vector<file> after;  // entries the run created or changed
   shell kind = shell::sh;
+  // False for a case an emulator cannot run: one that names the program
+  // with exec -a, which the emulator's script cannot pass on, or that
+  // limits the address space, which the emulator's own would exceed.
+  bool runs_emulated = true;
 };
 
 std::vector<run_case> cases() {
@@ -284,7 +288,7 @@ std::vector<run_case> cases() {
       // capacity fits where the same job written in plain C fits. (A
       // sanitizer's shadow memory alone takes terabytes of address space.)
       {"full_capacity_in_4000_kib_of_address_space", full, "ulimit -v 4000 && " + run, 0,
-       full_capacity().echo, "", {{"out", full_capacity().output}}},
+       full_capacity().echo, "", {{"out", full_capacity().output}}, shell::sh, false},
 #endif
       {"arguments_after_the_third_ignored", worked, "densescale mm t out extra", 0,
        "5\n" + worked_echo.substr(2), "", {{"out", worked_output}}},
@@ -402,7 +406,8 @@ std::vector<run_case> cases() {
        "densescale: 'caf'$'\\351': No such file or directory\n", {}},
       {"program_name_with_a_title_sequence", worked,
        "exec -a \"$(printf 'x\\033]0;owned\\007')\" densescale nope t out", 1, "4\n",
-       "'x'$'\\033'']0;owned'$'\\a': nope: No such file or directory\n", {}, shell::bash},
+       "'x'$'\\033'']0;owned'$'\\a': nope: No such file or directory\n", {}, shell::bash,
+       false},
       // Plain names stay as they are, UTF-8, blanks and quotes and all.
       {"plain_file_name_unchanged", worked, "densescale mm t \"caf\xc3\xa9/it's here\"", 1, "4\n",
        "densescale: caf\xc3\xa9/it's here: No such file or directory\n", {}},
@@ -410,7 +415,7 @@ std::vector<run_case> cases() {
       // read it, and quotes it only on a terminal.
       {"usage_keeps_the_program_name_raw_off_a_terminal", {},
        "exec -a \"$(printf 'x\\033[2J')\" densescale", 1, "1\n",
-       "usage: maxminfile testfile_withoutcol outputfilex\033[2J \n", {}, shell::bash},
+       "usage: maxminfile testfile_withoutcol outputfilex\033[2J \n", {}, shell::bash, false},
       {"usage_quotes_the_program_name_on_a_terminal", {},
        "ln -s ../bin/densescale \"$(printf 'e\\033')\" && script -qec './e?' /dev/null", 1,
        "1\r\nusage: maxminfile testfile_withoutcol outputfile'./e'$'\\033' \r\n", "",
@@ -547,8 +552,13 @@ void expect_case(const run_case& c, const std::string& name, const sandbox& box,
 
 // Runs every case of the table with `prefix` before its command.
 void expect_cases(const std::string& mode, const std::string& prefix) {
+  const bool emulated = !std::string(DENSESCALE_EMULATOR).empty();
   for (const run_case& c : cases()) {
     std::string name = c.name + mode;
+    if (emulated && !c.runs_emulated) {
+      std::printf("%s: not run under the emulator\n", name.c_str());
+      continue;
+    }
     sandbox box;
     ASSERT_TRUE(box.ok()) << name << ": cannot set up the directory";
     ASSERT_TRUE(box.write(c.files)) << name << ": cannot write the files";
