@@ -204,20 +204,21 @@ TEST(float_convert, edges_of_the_range_read_as_strtof_reads_them) {
   }
 }
 
-// round_decimal settles most products from their top word and leaves the
-// rest to round_decimal_fully: the two agree on the bits and on whether they
-// are decided, for random significands, for significands with many trailing
+// round_by_top_word settles most products from their top word and leaves the
+// rest to round_by_full_product: what it settles, the full product settles
+// alike, for random significands, for significands with many trailing
 // zeros (values a float holds exactly, and ties), for the ones next to them,
 // and over the whole range of exponents.
 TEST(float_convert, the_top_word_route_agrees_with_the_full_product) {
   std::mt19937_64 rng(0x70b'3'0d1ULL);
   uint64_t quick = 0;
   auto expect_same = [&quick](uint64_t w, int q) {
-    float_rounding got = round_decimal(w, q);
-    float_rounding want = round_decimal_fully(w, q);
+    float_rounding got = round_by_top_word(w, q);
+    float_rounding want = round_by_full_product(w, q);
+    if (!got.decided) return true;
     EXPECT_EQ(got.bits, want.bits) << w << "e" << q;
-    EXPECT_EQ(got.decided, want.decided) << w << "e" << q;
-    return got.bits == want.bits && got.decided == want.decided;
+    EXPECT_TRUE(want.decided) << w << "e" << q;
+    return got.bits == want.bits && want.decided;
   };
   for (int i = 0; i < 400'000 && !HasFailure(); ++i) {
     int q = pow10_min_exponent + static_cast<int>(rng() % (pow10_max_exponent - pow10_min_exponent + 1));
@@ -227,7 +228,7 @@ TEST(float_convert, the_top_word_route_agrees_with_the_full_product) {
     if (i % 4 == 2) q = static_cast<int>(rng() % 90) - 60;  // mostly normal floats
     for (uint64_t v : {w, w + 1, w - 1})
       if (v != 0) expect_same(v, q);
-    quick += round_decimal(w, q).decided;
+    quick += round_by_top_word(w, q).decided;
   }
   // Floats and the midpoints between them, as integers times 10^0 and times
   // powers of ten that leave them integers.

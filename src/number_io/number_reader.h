@@ -665,8 +665,7 @@ class padded_source {
     return in.position();
   }
   if (quick == padded_source::short_scan::settled) {
-    if (!convert_short_decimal(t.negative, t.significand, t.exponent, value))
-      value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
+    value = convert_decimal(t.negative, t.significand, t.exponent, nullptr);
     return in.position();
   }
   // Near the end of the buffer the long scan leaves it to the bounded one.
@@ -688,9 +687,7 @@ class padded_source {
     return r.end;
   }
   if (scan_float(in, t) != grammar_end::number) return nullptr;
-  if (t.kind != float_form::decimal ||
-      !convert_short_decimal(t.negative, t.significand, t.exponent, value))
-    value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
+  value = convert_plain(t.kind, t.negative, t.significand, t.exponent);
   return in.position();
 }
 
@@ -709,7 +706,7 @@ class padded_source {
     float f = round_binary_inline(t.significand, t.exponent);
     value = t.negative ? -f : f;
   } else if (scan_float(in, t) == grammar_end::number) {
-    value = convert_plain_inline(t.kind, t.negative, t.significand, t.exponent);
+    value = convert_plain(t.kind, t.negative, t.significand, t.exponent);
   } else {
     return {nullptr, 0};
   }
