@@ -34,8 +34,11 @@ enum class short_scan {
 namespace padded_detail {
 
 // The fraction's digits at `p`, the first of them `first`, after the
-// mantissa's first `count` (16 or 17), while it holds at most 19 digits in
-// all: at most three, byte by byte.
+// mantissa's first `count` digits (16 or 17), while they make at most 19
+// significant digits in all: at most four, byte by byte. Zeros that lead
+// the mantissa, as after "0.", are no significant digits (fact 5), so the
+// significand's size, not the count, tells where the room ends: three more
+// fit below 10^16, four below 10^15, as "0.000" and 17 digits need.
 [[gnu::always_inline]] inline bool last_digits(const char*& p, unsigned first,
                                                uint64_t& significand, int& count) {
   unsigned second = static_cast<unsigned char>(p[1]) - unsigned{'0'};
@@ -50,13 +53,21 @@ namespace padded_detail {
     significand = significand * 100 + first * 10 + second;
     count += 2;
     p += 2;
-    return count <= max_significand_digits;
+    return true;
   }
-  if (count + 3 > max_significand_digits || static_cast<unsigned char>(p[3]) - unsigned{'0'} < 10)
+  if (significand >= pow10_u64[16]) return false;
+  unsigned fourth = static_cast<unsigned char>(p[3]) - unsigned{'0'};
+  if (fourth >= 10) {
+    significand = significand * 1000 + first * 100 + second * 10 + third;
+    count += 3;
+    p += 3;
+    return true;
+  }
+  if (significand >= pow10_u64[15] || static_cast<unsigned char>(p[4]) - unsigned{'0'} < 10)
     return false;
-  significand = significand * 1000 + first * 100 + second * 10 + third;
-  count += 3;
-  p += 3;
+  significand = significand * 10000 + first * 1000 + second * 100 + third * 10 + fourth;
+  count += 4;
+  p += 4;
   return true;
 }
 
@@ -111,40 +122,6 @@ namespace padded_detail {
   count = 9;
   p += 8;
   return fraction_words(p, significand, count);
-}
-
-// What fraction_after_zeros took: null `end` for nothing.
-struct zeros_fraction {
-  const char* end;
-  uint64_t significand;
-  int count;
-  int exponent;
-};
-
-// A mantissa "0." and a fraction that starts with zeros, from `p` at the
-// "0", up to the byte after it: the zeros move only the exponent (fact 5),
-// so up to 19 digits after them are taken, as Python writes values below
-// 0.1 ("0.0002003268221376726"). The first 16 zeros are skipped; any more
-// are counted among the 19. Out of line, and its results in a value of
-// their own: short_decimal calls it only for a mantissa too long for it.
-[[gnu::noinline]] inline zeros_fraction fraction_after_zeros(const char* p) {
-  const char* q = p + 2;
-  for (int i = 0; i < 2; ++i) {
-    int zeros = std::countr_zero(load_digit_word(q) ^ 0x3030303030303030) >> 3;
-    q += zeros;
-    if (zeros < 8) break;
-  }
-  const char* digits = q;
-  uint64_t word = load_digit_word(q);
-  int n = leading_digits(word);
-  uint64_t significand = n == 0 ? 0 : digits_value(word, n);
-  int count = n;
-  q += n;
-  if (n == 8) {
-    significand = eight_digits_value(word);
-    if (!fraction_words(q, significand, count)) return {nullptr, 0, 0, 0};
-  }
-  return {q, significand, count, static_cast<int>(p + 2 - digits) - count};
 }
 
 // short_decimal's mantissa from `p`, past the sign, when it is not one
@@ -328,19 +305,8 @@ struct zeros_fraction {
   unsigned first = static_cast<uint16_t>(pair - ('.' << 8 | '0'));
   if (first < 10) {
     const char* fraction = p + 2;
-    if (fraction_after_one_digit(p, first, significand, count)) {
-      exponent = fraction - p;  // minus the count of digits after the point
-    } else {
-      // Zeros after "0." are no significant digits: with them left out, the
-      // mantissa may still fit.
-      if (first != 0) return short_scan::long_mantissa;
-      zeros_fraction z = fraction_after_zeros(fraction - 2);
-      if (z.end == nullptr) return short_scan::long_mantissa;
-      p = z.end;
-      significand = z.significand;
-      count = z.count;
-      exponent = z.exponent;
-    }
+    if (!fraction_after_one_digit(p, first, significand, count)) return short_scan::long_mantissa;
+    exponent = fraction - p;  // minus the count of digits after the point
   } else if (pair == ('x' << 8 | '0')) {
     // "0x", as "%a" starts every token: it leaves before any decimal
     // work. "0X" and the like leave after the digits before the "X".
