@@ -3,11 +3,16 @@
 # arithmetic and checks that the compile stops with the message that names it;
 # under the project's own flags it must compile.
 #
-#   arithmetic_checks_test.sh CXX_COMPILER COMPILER_ID SOURCE_DIR
+#   arithmetic_checks_test.sh CXX_COMPILER COMPILER_ID SOURCE_DIR [ARCH_FLAG...]
+#
+# ARCH_FLAGs are those the build adds for its target (SSE2 arithmetic on
+# 32-bit x86), part of the project's own flags.
 set -euo pipefail
 compiler=$1
 compiler_id=$2
 source_dir=$3
+shift 3
+arch_flags=("$@")
 
 # Compiles a file that includes only the header, with the given flags.
 compile() {
@@ -15,18 +20,21 @@ compile() {
     "$compiler" -std=c++20 -fsyntax-only -I "$source_dir/src" "$@" -x c++ - 2>&1
 }
 
-output=$(compile -Wall -Wextra -Wpedantic -ffp-contract=off) ||
+output=$(compile -Wall -Wextra -Wpedantic -ffp-contract=off "${arch_flags[@]}") ||
   { echo "the project's own flags are refused:"; echo "$output"; exit 1; }
 
 flags=(-ffast-math -Ofast -ffinite-math-only)
-# Only GCC tells the preprocessor about these; on x86-64 it can also be told
-# to compute in the x87 unit's excess precision.
+# Only GCC tells the preprocessor about these; on x86 it can also be told
+# to compute in the x87 unit's excess precision. The machine compiled for is
+# the compiler's target, which need not be the one the test runs on.
 if [ "$compiler_id" = GNU ]; then
   flags+=(-fno-signed-zeros -freciprocal-math -funsafe-math-optimizations)
-  [ "$(uname -m)" != x86_64 ] || flags+=(-mfpmath=387)
+  case $("$compiler" -dumpmachine) in
+    x86_64-* | i?86-*) flags+=(-mfpmath=387) ;;
+  esac
 fi
 for flag in "${flags[@]}"; do
-  if output=$(compile "$flag"); then
+  if output=$(compile "${arch_flags[@]}" "$flag"); then
     echo "compiles with $flag"
     exit 1
   fi

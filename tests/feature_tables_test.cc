@@ -353,13 +353,18 @@ TEST(run_stages, runs_the_stages_in_order_and_stops_at_the_first_failure) {
   }
 }
 
-// scale_value as "%f" writes it.
+// scale_value as "%f" writes it, on values known only at run time, as
+// those the tool reads are.
 std::string scaled(float v, float first, float second) {
   char text[400];
-  std::snprintf(text, sizeof text, "%f", scale_value(v, first, second));
+  std::snprintf(text, sizeof text, "%f",
+                scale_value(at_run_time(v), at_run_time(first), at_run_time(second)));
   return text;
 }
 
+// Each case's value and bounds map as the text says, or, where it is null,
+// as snprintf writes the scaling rule worked out on this machine: 0 / 0 is
+// the processor's default NaN, whose sign differs between machines.
 TEST(scale_value, maps_bounds_onto_minus_one_and_one) {
   struct {
     float v, first, second;
@@ -368,15 +373,19 @@ TEST(scale_value, maps_bounds_onto_minus_one_and_one) {
       {5, 0, 10, "0.000000"},     {1, -1, 1, "1.000000"},     {0, 0, 10, "-1.000000"},
       {10, 0, 10, "1.000000"},    {20, 0, 10, "3.000000"},    {-10, 0, 10, "-3.000000"},
       {10, 10, 0, "-1.000000"},   {0, 10, 0, "1.000000"},     {5, 10, 0, "-0.000000"},
-      {5, 4, 4, "inf"},           {3, 4, 4, "-inf"},          {4, 4, 4, "-nan"},
+      {5, 4, 4, "inf"},           {3, 4, 4, "-inf"},          {4, 4, 4, nullptr},
       {2.5f, 0, 10, "-0.500000"}, {7.5f, 0, 10, "0.500000"},
       // The sum 2^25 + 2 rounds to 2^25 in single precision.
       {16777216.0f, 16777216.0f, 16777218.0f, "0.000000"},
       {16777218.0f, 16777216.0f, 16777218.0f, "2.000000"},
   };
-  for (auto& c : cases)
-    EXPECT_EQ(scaled(c.v, c.first, c.second), c.written)
+  for (auto& c : cases) {
+    char machine[400];
+    std::snprintf(machine, sizeof machine, "%f",
+                  reference_scale(at_run_time(c.v), at_run_time(c.first), at_run_time(c.second)));
+    EXPECT_EQ(scaled(c.v, c.first, c.second), c.written != nullptr ? c.written : machine)
         << c.v << " in [" << c.first << ", " << c.second << "]";
+  }
 }
 
 TEST(scale_value, rounds_sum_and_difference_in_float_only) {

@@ -3,11 +3,16 @@
 # tree: bin/densescale runs a small pair of files to the expected output,
 # and share/man/man1/densescale.1 renders without a warning.
 #
-#   install_test.sh CMAKE_COMMAND BUILD_DIR
+#   install_test.sh CMAKE_COMMAND BUILD_DIR [EMULATOR...]
+#
+# EMULATOR is the command that runs a binary for the build's machine, when
+# that is another one.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/shipped_checks.sh"
 cmake_command=$1
 build=$2
+shift 2
+emulator=("$@")
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 

@@ -8,13 +8,20 @@
 # lintian is installed, that lintian finds no error or warning. Exit status
 # 77 where dpkg-deb, or a tool cpack needs for the package, is missing.
 #
-#   package_test.sh CPACK_COMMAND BUILD_DIR SOURCE_DIR STATIC_PIE
+#   package_test.sh CPACK_COMMAND BUILD_DIR SOURCE_DIR STATIC_PIE ARCH [EMULATOR...]
+#
+# ARCH is the package's Debian architecture, empty for this machine's;
+# EMULATOR the command that runs a binary for the build's machine, when
+# that is another one.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/shipped_checks.sh"
 cpack_command=$1
 build=$2
 source=$3
 static_pie=$4
+arch=${5:-$(dpkg --print-architecture)}
+shift 5
+emulator=("$@")
 
 # Skips, naming the Debian package that brings the missing tool.
 need() {
@@ -24,6 +31,12 @@ need() {
 need dpkg-deb dpkg
 need file file
 [ "$static_pie" = ON ] || need dpkg-shlibdeps dpkg-dev
+# dpkg-shlibdeps works out Depends from the libraries dpkg has installed,
+# which are this machine's.
+if [ "$static_pie" != ON ] && [ ${#emulator[@]} -gt 0 ]; then
+  echo "a dynamically linked binary for another machine: dpkg-shlibdeps cannot work out its Depends here; the package is not made"
+  exit 77
+fi
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -34,7 +47,7 @@ debs=("$dir"/out/*.deb)
 [ ${#debs[@]} -eq 1 ] || { echo "cpack made ${#debs[@]} packages"; ls "$dir/out"; exit 1; }
 deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
-expected_name=densescale_${version}_$(dpkg --print-architecture).deb
+expected_name=densescale_${version}_$arch.deb
 [ "$(basename "$deb")" = "$expected_name" ] ||
   { echo "package named $(basename "$deb"), not $expected_name"; exit 1; }
 for field in Maintainer Section Description; do

@@ -3,7 +3,11 @@
 // Every case starts in a fresh directory with the binary on PATH as
 // "densescale" (so messages begin "densescale: "), and checks the exit
 // status, both output streams byte for byte and every file in the
-// directory afterwards.
+// directory afterwards. That "densescale" is the build's binary by its
+// absolute path, or, when the build is for another machine, a script that
+// runs it so through the emulator: a shell that finds on PATH a binary it
+// cannot run ("Exec format error") looks on in the directories after it,
+// and would run an installed densescale.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +33,11 @@
 #ifndef DENSESCALE_BINARY
 #error "DENSESCALE_BINARY must name the binary under test"
 #endif
+// The command that runs a binary of the build's machine, as words for the
+// shell, before the binary's path: empty for a native build.
+#ifndef DENSESCALE_EMULATOR
+#error "DENSESCALE_EMULATOR must give the emulator's command, or be empty"
+#endif
 
 namespace {
 
@@ -44,14 +53,31 @@ enum class shell { sh, bash };
 // Seconds a run may take before it counts as a hang.
 constexpr int run_timeout = 20;
 
-// A directory with bin/densescale linked to the binary under test and an
-// empty work directory, case/, where the command runs.
+// The script bin/densescale of a sandbox whose directory is `bin`, for a
+// build for another machine: it runs the binary under test by its absolute
+// path through the emulator (qemu-user, whose -0 sets the program name), as
+// the name the script was run by, or "densescale" when a shell found it on
+// PATH (and so ran it as bin/densescale). A script of /bin/sh: bash would
+// leave the script open on a standard stream that the case closed.
+std::string emulator_script(const std::string& bin) {
+  return "#!/bin/sh\nname=$0; [ \"$name\" != '" + bin +
+         "/densescale' ] || name=densescale\nexec " DENSESCALE_EMULATOR
+         " -0 \"$name\" '" DENSESCALE_BINARY "' \"$@\"\n";
+}
+
+// A directory with bin/densescale for the binary under test, a link to it
+// or the emulator's script, and an empty work directory, case/, where the
+// command runs.
 class sandbox {
  public:
   sandbox() {
+    const std::string launcher = bin() + "/densescale";
     ok_ = !root_.path().empty() && ::mkdir(bin().c_str(), 0755) == 0 &&
-          ::mkdir(dir().c_str(), 0755) == 0 &&
-          ::symlink(DENSESCALE_BINARY, (bin() + "/densescale").c_str()) == 0;
+          ::mkdir(dir().c_str(), 0755) == 0 && ::access(DENSESCALE_BINARY, X_OK) == 0 &&
+          (std::string(DENSESCALE_EMULATOR).empty()
+               ? ::symlink(DENSESCALE_BINARY, launcher.c_str()) == 0
+               : write_file(launcher, emulator_script(bin())) &&
+                     ::chmod(launcher.c_str(), 0755) == 0);
   }
   bool ok() const { return ok_; }
   std::string dir() const { return root_.path() + "/case"; }
@@ -251,7 +277,12 @@ std::vector<run_case> cases() {
        {{"out", "1    0:-1.000000  \n2    0:1.000000  \n3    0:-0.000000  \n"}}},
       {"equal_bounds", {{"mm", "1 3\n4 4\n"}, {"t", "1 5\n2 3\n3 4\n"}}, run, 0,
        "4\n4.000000,   4.000000\n1 5.000000  \n2 3.000000  \n3 4.000000  \n", "",
-       {{"out", "1    0:inf  \n2    0:-inf  \n3    0:-nan  \n"}}},
+       // 0 / 0: the processor's default NaN, whose sign differs between
+       // machines, written as the C library writes it.
+       {{"out", "1    0:inf  \n2    0:-inf  \n3    0:" +
+                    c_format("%f", reference_scale(at_run_time(4.0f), at_run_time(4.0f),
+                                                   at_run_time(4.0f))) +
+                    "  \n"}}},
       {"sum_of_bounds_rounded_to_float",
        {{"mm", "1 2\n16777216 16777218\n"}, {"t", "1 16777216\n2 16777218\n"}}, run, 0,
        "4\n16777216.000000,   16777218.000000\n1 16777216.000000  \n2 16777218.000000  \n", "",

@@ -2,13 +2,19 @@
 # sourced by install_test.sh and package_test.sh. Each check prints what is
 # wrong and exits 1.
 
+# The command words that run a binary of the build's machine, empty for a
+# native build: the sourcing script sets them from its arguments.
+emulator=()
+
 # check_run WHAT BINARY MAXMIN TEST EXPECTED_OUTPUT EXPECTED_ECHO DIR: runs
-# BINARY on the two input files in DIR and compares its output file and its
-# echo byte for byte; it must exit 0 and write nothing on standard error.
+# BINARY (through the emulator, if any) on the two input files in DIR and
+# compares its output file and its echo byte for byte; it must exit 0 and
+# write nothing on standard error.
 check_run() {
   local what=$1 binary=$2 maxmin=$3 test=$4 expected_output=$5 expected_echo=$6 dir=$7
   local status=0
-  "$binary" "$maxmin" "$test" "$dir/output" > "$dir/echo" 2> "$dir/errors" || status=$?
+  "${emulator[@]}" "$binary" "$maxmin" "$test" "$dir/output" > "$dir/echo" 2> "$dir/errors" ||
+    status=$?
   [ "$status" -eq 0 ] || { echo "$what: exit status $status"; cat "$dir/errors"; exit 1; }
   [ ! -s "$dir/errors" ] || { echo "$what wrote on standard error:"; cat "$dir/errors"; exit 1; }
   cmp "$expected_output" "$dir/output" || { echo "$what: wrong output file"; exit 1; }

@@ -85,6 +85,16 @@ inline std::string escape_bytes(std::string_view text) {
   return shown;
 }
 
+// `x` as the machine holds it at run time. The compiler cannot see through
+// a volatile, so arithmetic on what this returns is done by the processor,
+// as the tool's is on the values it reads, and never folded at compile
+// time: a NaN made by folding may have another sign than the processor's.
+template <class T>
+T at_run_time(T x) {
+  volatile T hidden = x;
+  return hidden;
+}
+
 // The scaling rule step by step, as the tool's output format defines it:
 // the sum and the difference of the bounds rounded to float, the rest in
 // double. Kept apart from the tool's own code on purpose.

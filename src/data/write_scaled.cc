@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/feature_tables.h"
+#include "number_io/byte_order.h"
 #include "number_io/number_writer.h"
 #include "number_io/output_stream.h"
 
@@ -47,7 +48,7 @@ static_assert(max_item_length >= 8 && max_int_length <= max_item_length);
 // Writes "    j:value", with j of `length` digits plus five.
 template <size_t length>
 [[gnu::always_inline]] inline char* format_item(uint64_t prefix, double value, char* out) {
-  std::memcpy(out, &prefix, sizeof prefix);  // room enough: see max_item_length
+  store_le64(out, prefix);  // room enough: see max_item_length
   return format_fixed6(value, out + length);
 }
 
@@ -87,7 +88,7 @@ template <size_t length>
 [[gnu::always_inline]] inline char* try_write_item(char* p, const feature_item* f,
                                                    const value_row* row, int32_t i) {
   double scaled = scale_on(f->line, (*row)[i]);
-  std::memcpy(p, &f->prefix, sizeof f->prefix);
+  store_le64(p, f->prefix);
   return try_format_fixed6_after_minus(scaled, p + length);
 }
 

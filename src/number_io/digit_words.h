@@ -9,14 +9,12 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
+
+#include "number_io/byte_order.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-static_assert(std::endian::native == std::endian::little,
-              "a digit word holds its first byte lowest");
 
 // 10^n for n from 0 to 8, for a word's count of digits. Kept apart from
 // pow10_u64: its bound tells the compiler that such a count is at most
@@ -46,12 +44,8 @@ inline constexpr uint64_t pow10_u64[] = {1,
                                          1000000000000000000,
                                          10000000000000000000u};
 
-// The eight bytes at `p`.
-[[gnu::always_inline]] inline uint64_t load_digit_word(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
+// The eight bytes at `p`, the first lowest.
+[[gnu::always_inline]] inline uint64_t load_digit_word(const char* p) { return load_le64(p); }
 
 // The top bit of each byte of `word` that is not a digit, and maybe of
 // bytes after the first such one: a borrow or carry only ever runs from a

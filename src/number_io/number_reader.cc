@@ -54,7 +54,7 @@ const char* tail_digits(float_token& t, const char* p, const char* end) {
     if (n == 0) break;
     int kept = std::min(n, max_tail_digits - ntail);
     // A whole word, into the room past the kept digits.
-    std::memcpy(t.tail + ntail, &word, sizeof word);
+    store_le64(t.tail + ntail, word);
     ntail += kept;
     nonzero |= nonzero_digit_bytes(word, n);
     past_kept |= nonzero_digit_bytes(word, n) & ~byte_mask(kept);

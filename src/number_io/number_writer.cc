@@ -6,8 +6,6 @@
 
 namespace {
 
-__extension__ typedef unsigned __int128 uint128;
-
 // Two decimal digits for every number below 100.
 constexpr char digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -130,6 +128,18 @@ namespace {
   if ((bits >> 52 & 0x7ff) != 0x7ff) return format_finite_fixed6(bits, out);
   std::memcpy(out, (bits << 12) == 0 ? "inf" : "nan", 4);
   return out + 3;
+}
+
+// A NaN keeps its sign when widened on most processors, but not on all:
+// RISC-V gives its default NaN, which is positive, and printf then writes
+// "nan" for every NaN float. The widening is the processor's only when it
+// happens at run time: the compiler folds that of a NaN it can see, say one
+// the reader made from the word "-nan", keeping the sign. The volatile
+// stops it seeing one. Only values of 2^32 and more, infinities and NaN
+// come here.
+[[gnu::noinline]] char* format_float_fixed6_slowly(float value, char* out) {
+  volatile float held = value;
+  return format_fixed6_slowly(held, out);
 }
 
 char* format_int(int32_t value, char* out) {

@@ -13,6 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "number_io/byte_order.h"
+#include "number_io/uint128.h"
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -75,12 +78,13 @@ constexpr size_t max_quick_float_fixed6_length = 19;
 // format_fixed6 by the exact route alone, for any value.
 char* format_fixed6_slowly(double value, char* out);
 
+// format_fixed6_slowly of `value` widened to double by the processor, at
+// run time, as printf's caller widens it.
+char* format_float_fixed6_slowly(float value, char* out);
+
 // Writes `n` in decimal, at least `min_digits` digits, and nothing past the
 // end.
 char* write_u64(uint64_t n, int min_digits, char* out);
-
-static_assert(std::endian::native == std::endian::little,
-              "a digit triple is stored as one little-endian word");
 
 // "000" to "999" as four-byte words, the first digit in the lowest byte, so
 // that one load and one store write three digits. The fourth byte is zero.
@@ -94,7 +98,7 @@ constexpr std::array<uint32_t, 1000> make_digit_triples() {
 inline constexpr std::array<uint32_t, 1000> digit_triples = make_digit_triples();
 
 // Writes the three digits of `n` < 1000, and one scratch byte after them.
-inline void write_triple(uint64_t n, char* out) { std::memcpy(out, &digit_triples[n], 4); }
+inline void write_triple(uint64_t n, char* out) { store_le32(out, digit_triples[n]); }
 
 // "0" to "999" without leading zeros as four-byte words, the first digit in
 // the lowest byte and the digit count in the highest, so that one load, one
@@ -114,7 +118,7 @@ inline constexpr std::array<uint32_t, 1000> leading_triples = make_leading_tripl
 // bytes in all.
 inline char* write_leading_triple(uint64_t n, char* out) {
   uint32_t word = leading_triples[n];
-  std::memcpy(out, &word, 4);
+  store_le32(out, word);
   return out + (word >> 24);
 }
 
@@ -140,7 +144,6 @@ inline char* write_unsigned(uint64_t n, char* out) {
 // rounded up; it times 10^6 exceeds 2^82 by 175296, and r * 175296 < 2^82
 // for every 64-bit r, so the error never reaches the next integer.
 inline uint64_t millions(uint64_t r) {
-  __extension__ typedef unsigned __int128 uint128;
   return static_cast<uint64_t>((static_cast<uint128>(r) * 0x431bde82d7b634dbu) >> 82);
 }
 
@@ -238,7 +241,7 @@ inline constexpr std::array<uint64_t, 10'000> unit_point_triples = make_unit_poi
 // more: scaled values are all three, in random order.
 inline char* write_millionths_below_ten(uint32_t r, char* out) {
   uint32_t thousandths = r / 1000;
-  std::memcpy(out, &unit_point_triples[thousandths], 8);
+  store_le64(out, unit_point_triples[thousandths]);
   write_triple(r - thousandths * 1000, out + 5);
   return out + 8;
 }
@@ -349,7 +352,7 @@ inline int64_t rounded_to_integer(double y) {
 
 [[gnu::always_inline]] inline char* format_float_fixed6(float value, char* out) {
   char* end = try_format_float_fixed6(value, out);
-  return end != nullptr ? end : format_fixed6_slowly(value, out);
+  return end != nullptr ? end : format_float_fixed6_slowly(value, out);
 }
 
 #endif  // DENSESCALE_NUMBER_IO_NUMBER_WRITER_H_

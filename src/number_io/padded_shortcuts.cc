@@ -54,7 +54,7 @@ bool any_nonzero(const char* p, int n) {
   uint64_t nonzero = 0;
   for (int i = 0; i < kept; i += 8) {
     uint64_t word = load_digit_word(p + i);
-    std::memcpy(t.tail + t.ntail + i, &word, sizeof word);
+    store_le64(t.tail + t.ntail + i, word);
     nonzero |= nonzero_digit_bytes(word, std::min(8, kept - i));
   }
   t.ntail += kept;

@@ -11,7 +11,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "number_io/char_classes.h"
 #include "number_io/digit_words.h"
@@ -300,8 +299,7 @@ namespace padded_detail {
   // A digit and then a point, both bytes in one test: less '0' and '.'
   // they make a 16-bit number below 10, the digit's value, and no other
   // pair does (a byte below '0' borrows and leaves at least 0xd0).
-  uint16_t pair;
-  std::memcpy(&pair, p, sizeof pair);
+  uint16_t pair = load_le16(p);
   unsigned first = static_cast<uint16_t>(pair - ('.' << 8 | '0'));
   if (first < 10) {
     const char* fraction = p + 2;

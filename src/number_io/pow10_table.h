@@ -21,7 +21,7 @@
 #include <array>
 #include <cstdint>
 
-__extension__ typedef unsigned __int128 uint128;
+#include "number_io/uint128.h"
 
 inline constexpr int pow10_min_exponent = -65;
 inline constexpr int pow10_max_exponent = 38;

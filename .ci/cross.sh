@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds densescale and its whole test suite for another Debian architecture
+# with Debian's cross compiler and runs the suite under qemu-user.
+#
+#   bash .ci/cross.sh [--install] ARCH
+#
+# ARCH is one of arm64, armhf, i386, ppc64el, riscv64, s390x. The build goes
+# to build-cross-ARCH/, GoogleTest for the target (from Debian's source
+# package googletest, in /usr/src/googletest) to build-cross-ARCH/googletest/.
+# Without --install the script installs nothing and stops, naming the Debian
+# packages, when a tool is missing; with it, it installs them with apt-get.
+#
+# Environment: CTEST_PARALLEL_LEVEL, the tests run at once (default: one a
+# core). DENSESCALE_EMULATED_SCALE, passed on to the tests, scales the
+# random cases of the larger ones (default here 1/8: see tests/README.md).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+install=false
+if [ "${1:-}" = --install ]; then
+  install=true
+  shift
+fi
+[ $# -eq 1 ] || { echo "usage: bash .ci/cross.sh [--install] ARCH" >&2; exit 2; }
+arch=$1
+case $arch in
+  arm64) triple=aarch64-linux-gnu qemu=aarch64 ;;
+  armhf) triple=arm-linux-gnueabihf qemu=arm ;;
+  i386) triple=i686-linux-gnu qemu=i386 ;;
+  ppc64el) triple=powerpc64le-linux-gnu qemu=ppc64le ;;
+  riscv64) triple=riscv64-linux-gnu qemu=riscv64 ;;
+  s390x) triple=s390x-linux-gnu qemu=s390x ;;
+  *) echo "cross.sh: unknown architecture \"$arch\" (arm64, armhf, i386, ppc64el, riscv64, s390x)" >&2
+     exit 2 ;;
+esac
+
+# Debian packages the cross build needs, each checked by a file it installs.
+packages=(
+  cmake:/usr/bin/cmake
+  make:/usr/bin/make
+  googletest:/usr/src/googletest/CMakeLists.txt
+  qemu-user:/usr/bin/qemu-$qemu
+  "g++-$triple:/usr/bin/$triple-g++"
+  "gcc-$triple:/usr/bin/$triple-gcc"
+)
+missing=()
+for entry in "${packages[@]}"; do
+  [ -e "${entry#*:}" ] || missing+=("${entry%%:*}")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if ! $install; then
+    echo "cross.sh: missing Debian packages: ${missing[*]} (or run with --install)" >&2
+    exit 1
+  fi
+  echo "installing: ${missing[*]}"
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+build=build-cross-$arch
+toolchain=$PWD/cmake/toolchains/$arch.cmake
+jobs=$(nproc)
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
+export DENSESCALE_EMULATED_SCALE=${DENSESCALE_EMULATED_SCALE:-8}
+export DENSESCALE_CROSS_PREFIX=$PWD/$build/googletest/install
+
+start=$SECONDS
+if [ ! -f "$DENSESCALE_CROSS_PREFIX/include/gtest/gtest.h" ]; then
+  cmake -S /usr/src/googletest -B "$build/googletest/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$DENSESCALE_CROSS_PREFIX" \
+    > "$build.googletest.log" 2>&1 &&
+    cmake --build "$build/googletest/build" -j "$jobs" >> "$build.googletest.log" 2>&1 &&
+    cmake --install "$build/googletest/build" >> "$build.googletest.log" 2>&1 ||
+    { cat "$build.googletest.log"; exit 1; }
+  rm -f "$build.googletest.log"
+fi
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DDENSESCALE_TESTS=ON
+cmake --build "$build" -j "$jobs"
+echo "cross.sh: $arch built in $((SECONDS - start)) s"
+ctest --test-dir "$build" --output-on-failure --no-tests=error
+echo "cross.sh: $arch built and tested in $((SECONDS - start)) s"
