@@ -165,6 +165,11 @@ float_rounding round_decimal_fully(uint64_t w, int q);
 // otherwise, for m > 0.
 uint32_t round_binary(uint64_t m, int64_t e, bool sticky);
 
+// The bits strtof gives for the decimal token `t`, whose nearest float has
+// the bits `nearest`: those, but for the three-quarter points of the top
+// subnormal binade that round_binary's comment describes.
+uint32_t round_as_strtof_decimal(const float_token& t, uint32_t nearest);
+
 // round_binary(m, e, false) as a float, for m below 2^63 and e from -1023 to
 // 1023, with its common case inline: a normal float. (At -1023 the scale's
 // bits make zero, which sends the value to round_binary.) Converting m to float
@@ -208,7 +213,8 @@ struct plain_float_token {
   int64_t exponent = 0;
 };
 
-// The float nearest to `token`.
+// The float strtof gives for `token`: the nearest one, but for the
+// subnormal departures of round_binary's comment.
 float convert_token(const float_token& token);
 
 // The float nearest to a token with no digits past its significand: the
