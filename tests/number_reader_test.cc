@@ -1034,6 +1034,46 @@ TEST(number_reader, chunked_reads_match_reads_from_memory) {
   expect_same_through_fd(text, {conversion::real}, file);
 }
 
+// The point three quarters of a step above a float of the top subnormal
+// binade, where strtof leaves out the 25th significant bit, and a quarter
+// of a step above, written in many ways: digits and an exponent, fixed,
+// signed, with leading and trailing zeros, the point anywhere, and just
+// above. Each is read from memory, ending anywhere near the end of the
+// input, and through a descriptor in chunks that cut it at every place.
+TEST(number_reader, quarter_points_of_the_top_subnormal_binade_read_as_sscanf_reads_them) {
+  file_of file;
+  for (uint32_t s : {0x400000u, 0x400001u, 0x5a3c7eu, 0x7fffccu, 0x7fffffu}) {
+    for (double quarters : {1.0, 3.0}) {
+      char fixed[200];
+      std::snprintf(fixed, sizeof fixed, "%.151f", std::ldexp(4.0 * s + quarters, -151));
+      // The value is digits * 10^-151.
+      std::string digits = fixed;
+      digits = digits.substr(digits.find_first_not_of("0.", 0));
+      int n = static_cast<int>(digits.size());
+      auto with_exponent = [](const std::string& mantissa, int e) {
+        return mantissa + "e" + std::to_string(e);
+      };
+      std::vector<std::string> cases = {
+          digits + "e-151",
+          fixed,
+          "-" + std::string(fixed),
+          "+" + std::string(fixed),
+          "000" + std::string(fixed) + "000000",
+          with_exponent(digits.substr(0, 1) + "." + digits.substr(1), n - 152),
+          with_exponent("-" + digits.substr(0, 17) + "." + digits.substr(17), n - 168),
+          with_exponent("0.00000" + digits + "0000000000", n - 146),
+          with_exponent(digits + std::string(200, '0'), -351),
+          with_exponent(digits + "1", -152),
+      };
+      for (const std::string& token : cases) {
+        for (size_t pad = 0; pad <= 40 && failures() < 40; pad += 8)
+          expect_sequence_like_libc(token + " " + std::string(pad, '7'), {conversion::real});
+        expect_same_through_fd(token + " 5", {conversion::real}, file);
+      }
+    }
+  }
+}
+
 TEST(number_reader, tracks_line_column_and_token_text) {
   // Each case reads floats until the first failure; the last read is the
   // one described.

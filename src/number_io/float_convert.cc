@@ -184,8 +184,11 @@ int compare_by_fraction(const float_token& t, uint64_t odd, int64_t j) {
 // (379 bits), 5^-e at most 5^160 (372 bits) with odd below 2^26, well
 // inside 12 limbs of 64 bits (768 bits). When D * 10^e equals m, a sticky
 // tail lies above it; when it is below, it is below by at least 10^e, since
-// m, of at most 113 significant digits, is a multiple of 10^e (see
-// max_tail_digits), so the tail cannot lift it past m.
+// m, of at most 113 significant digits (see max_tail_digits), or 114 for
+// the points round_as_strtof_decimal asks about, is a multiple of 10^e, so
+// the tail cannot lift it past m. (A sticky tail means 114 kept digits;
+// when D * 10^e < m, m's first digit is no lower than D's, so its 114th,
+// or its last if it has fewer, is no lower than D's last.)
 [[gnu::noinline]] int compare_as_integers(const float_token& t, uint64_t odd, int64_t j) {
   big_integer lhs = kept_digits(t);
   big_integer rhs(odd);
@@ -354,6 +357,19 @@ uint32_t round_plain_exactly(uint64_t w, int64_t q, uint32_t low) {
 // one there) nor towards a tie being broken, while every later bit does.
 // "0x1.000001p-150", 2^-150 and a little more, is zero, and
 // "0x1.400001p-148" ties to 0x1p-148. The tests check this against strtof.
+//
+// strtof's decimal conversion departs in the same way, but only in the top
+// binade of the subnormals, 2^-127 to 2^-126: it behaves as if it worked
+// out 25 significant bits there, as for a normal float, and lost the last
+// in shifting them to the subnormal's 23. Lower down it rounds to nearest.
+// Losing the 25th bit changes a result only where what is left is a tie
+// that goes the other way: exactly (s + 3/4) * 2^-149 with s even, which
+// strtof reads as s * 2^-149, not the nearest (s + 1) * 2^-149. An odd s
+// rounds up either way, and so does any value above the point, however
+// little. Such a point has 113 or 114 significant digits, more than
+// DECIMAL_DIG, which the C standard lets round either way; the reader gives
+// the C library's bits, so it copies this too, in round_as_strtof_decimal.
+// The tests and the exhaustive sweep compare these points with strtof.
 uint32_t round_binary(uint64_t m, int64_t e, bool sticky) {
   int leading = 63 - std::countl_zero(m);
   int64_t top = leading + e;
@@ -371,6 +387,32 @@ uint32_t round_binary(uint64_t m, int64_t e, bool sticky) {
   uint64_t half = uint64_t{1} << (drop - 1);
   bool up = rest > half || (rest == half && (sticky || (significand & 1) != 0));
   return exponent_bits + static_cast<uint32_t>(significand) + (up ? 1u : 0u);
+}
+
+namespace {
+
+// round_as_strtof_decimal past its first test, out of line: few tokens come
+// this far. The point (s + 3/4) * 2^-149 above an even s from 2^22 to
+// 2^23 - 2 rounds to nearest = s + 1: odd, above 2^22 and below 2^23. As
+// (4s + 3) * 5^151 * 10^-151 it has its last digit, a 5, at 10^-151 and
+// its first at 10^-39 or 10^-38: 113 or 114 significant digits. A token
+// equal to it keeps all of them, 19 in its significand and so 94 or more
+// in its tail, with nothing nonzero past them. The point lies within one
+// float of the token, as compare_as_integers asks; compare_by_fraction
+// gives up on it for any exponent q of the token (q < -64, or a fraction
+// of 151 + q bits, more than 64).
+[[gnu::noinline]] uint32_t three_quarter_point_bits(const float_token& t, uint32_t nearest) {
+  if (nearest <= 0x400000 || (nearest & 1) == 0 || t.ntail < 94 || t.tail_sticky) return nearest;
+  uint64_t s = nearest - 1;
+  return compare_as_integers(t, 4 * s + 3, -151) == 0 ? nearest - 1 : nearest;
+}
+
+}  // namespace
+
+// A normal float, nearly every result, takes one compare.
+uint32_t round_as_strtof_decimal(const float_token& t, uint32_t nearest) {
+  if (nearest >= 0x800000) return nearest;
+  return three_quarter_point_bits(t, nearest);
 }
 
 float convert_token(const float_token& t) {

@@ -17,6 +17,10 @@
 //   5. round_exactly: the token against the midpoint it lies closest to,
 //      exactly, through its binary fraction or as big integers.
 //
+// Where the nearest float is subnormal, strtof departs from rounding to
+// nearest at a few points of more than 19 digits (round_binary tells which):
+// after rungs 4 and 5, round_as_strtof_decimal gives its bits there.
+//
 // The order is the order of cost: rung 1 takes nearly every token that data
 // files hold, and each later one only what the one before cannot tell. Rungs
 // 1 and 2 are inline on the path of every value; the rest are out of line,
@@ -230,10 +234,16 @@ uint32_t round_exactly(const float_token& t, uint32_t low);
 // Rung 5 for w * 10^q exactly, w > 0.
 uint32_t round_plain_exactly(uint64_t w, int64_t q, uint32_t low);
 
-// The ladder: the float nearest to (-1)^negative * w * 10^q, or, with
-// `long_token`, to the token of more than 19 digits whose first 19 are w.
-// Its rungs are tried in the order the head of this file gives, the first
-// two inline. Inline: it runs for every decimal value read.
+// The bits strtof gives for the long decimal token `t`, whose nearest float
+// has the bits `nearest`: those, but for the three-quarter points of the top
+// subnormal binade that round_binary's comment describes. Only a token of
+// more than 19 digits can be such a point.
+uint32_t round_as_strtof_decimal(const float_token& t, uint32_t nearest);
+
+// The ladder: the float strtof gives for (-1)^negative * w * 10^q, or,
+// with `long_token`, for the token of more than 19 digits whose first 19
+// are w. Its rungs are tried in the order the head of this file gives, the
+// first two inline. Inline: it runs for every decimal value read.
 [[gnu::always_inline]] inline float convert_decimal(bool negative, uint64_t w, int64_t q,
                                                     const float_token* long_token) {
   float f;
@@ -245,7 +255,8 @@ uint32_t round_plain_exactly(uint64_t w, int64_t q, uint32_t low);
     bits = infinity_bits;
   } else if (long_token != nullptr) {
     float_rounding r = round_by_both_ends(*long_token);
-    bits = r.decided ? r.bits : round_exactly(*long_token, r.bits);
+    bits = round_as_strtof_decimal(*long_token,
+                                   r.decided ? r.bits : round_exactly(*long_token, r.bits));
   } else if (float_rounding r = round_by_top_word(w, static_cast<int>(q)); r.decided) {
     bits = r.bits;
   } else {
