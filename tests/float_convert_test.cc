@@ -19,6 +19,7 @@
 #include "number_io/float_convert.h"
 #include "number_io/number_reader.h"
 #include "number_io/pow10_table.h"
+#include "number_test_support.h"
 
 namespace {
 
@@ -82,12 +83,6 @@ big power_of_ten(int n) {
   return x;
 }
 
-std::string hexfloat(float f) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%a (0x%08x)", static_cast<double>(f), std::bit_cast<uint32_t>(f));
-  return text;
-}
-
 std::string run(size_t n, char c) { return std::string(n, c); }
 
 std::string joined(std::initializer_list<std::string> parts) {
@@ -111,17 +106,6 @@ void expect_as_strtof(const std::string& text) {
   }
 }
 
-// All significant digits of `value` ("d.ddd...e+XX"), exact: a double
-// has at most 767 of them.
-std::string exact_text(double value) {
-  char text[1200];
-  std::snprintf(text, sizeof text, "%.800e", value);
-  std::string s = text;
-  size_t e = s.find('e');
-  size_t last = s.find_last_not_of('0', e - 1);
-  return s.substr(0, s[last] == '.' ? last : last + 1) + s.substr(e);
-}
-
 // `exact` ("d.ddd...e+XX") with its last digit moved by `delta` (-1 or 1),
 // when that digit allows it.
 std::string last_digit_moved(const std::string& exact, int delta) {
@@ -131,13 +115,6 @@ std::string last_digit_moved(const std::string& exact, int delta) {
   if (d < 0 || d > 9 || s[last] == '.') return exact;
   s[last] = static_cast<char>('0' + d);
   return s;
-}
-
-// The point halfway between the finite float `f` and the next one up.
-double midpoint_above(float f) {
-  double next = static_cast<double>(std::nextafter(f, INFINITY));
-  if (std::isinf(next)) next = std::ldexp(1.0, 128);
-  return (static_cast<double>(f) + next) / 2;
 }
 
 TEST(pow10_table, holds_the_powers_of_ten_to_128_bits) {
@@ -273,7 +250,7 @@ TEST(float_convert, midpoints_and_their_neighbours_read_as_strtof_reads_them) {
       if (i % 2 == 0) bits &= 0x80ffffff;
       f = std::bit_cast<float>(bits);
     } while (!std::isfinite(f));
-    std::string exact = exact_text(midpoint_above(std::fabs(f)));
+    std::string exact = exact_decimal(midpoint_above(std::fabs(f)));
     for (const std::string& text :
          {exact, last_digit_moved(exact, 1), last_digit_moved(exact, -1),
           exact.substr(0, exact.find('e')) + std::string(200, '0') + "1" + exact.substr(exact.find('e')),
@@ -299,7 +276,7 @@ TEST(float_convert, midpoints_cut_short_read_as_strtof_reads_them) {
       if (i % 5 == 1) bits &= 0x80ffffff;  // subnormal or near the least normal
       f = std::bit_cast<float>(bits);
     } while (!std::isfinite(f));
-    std::string exact = exact_text(midpoint_above(std::fabs(f)));
+    std::string exact = exact_decimal(midpoint_above(std::fabs(f)));
     size_t e = exact.find('e');
     // 2 bytes are the first digit and the point; 20 hold 19 digits.
     for (size_t cut = 1; cut <= std::min<size_t>(20, e) && !HasFailure(); ++cut) {
@@ -325,7 +302,7 @@ TEST(float_convert, midpoints_cut_at_every_length_read_as_strtof_reads_them) {
       if (i % 3 == 0) bits &= 0x80ffffff;
       f = std::bit_cast<float>(bits);
     } while (!std::isfinite(f));
-    std::string exact = exact_text(midpoint_above(std::fabs(f)));
+    std::string exact = exact_decimal(midpoint_above(std::fabs(f)));
     size_t e = exact.find('e');
     // 21 bytes are the first digit, the point and 19 more.
     for (size_t cut = 21; cut <= e && !HasFailure(); ++cut) {
@@ -351,7 +328,7 @@ TEST(float_convert, quarter_points_of_the_top_subnormal_binade_read_as_strtof_re
   for (uint32_t s : floats) {
     for (double quarters : {1.0, 3.0}) {
       double point = std::ldexp(4.0 * s + quarters, -151);
-      std::string exact = exact_text(point);
+      std::string exact = exact_decimal(point);
       size_t e = exact.find('e');
       char fixed[200];
       std::snprintf(fixed, sizeof fixed, "%.151f", point);

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "number_io/number_reader.h"
+#include "number_test_support.h"
 #include "test_support.h"
 
 // Names a result in failure messages.
@@ -62,18 +63,6 @@ std::string shown(std::string_view text) {
   return "\"" + escape_bytes(text.substr(0, 80)) + "..." +
          escape_bytes(text.substr(text.size() - 60)) + "\" (" + std::to_string(text.size()) +
          " bytes)";
-}
-
-// Failed assertions of the running test so far.
-int failures() {
-  return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-}
-
-std::string hexfloat(uint32_t bits) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%a (0x%08" PRIx32 ")",
-                static_cast<double>(std::bit_cast<float>(bits)), bits);
-  return text;
 }
 
 bool is_c_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -176,8 +165,8 @@ scanned expect_like_libc(number_reader& in, const std::string& rest, conversion 
   if (got.kind != want.kind) return got;
   if (got.kind == scan_result::ok && how == conversion::real) {
     EXPECT_EQ(got.float_bits, want.float_bits)
-        << name << " of " << shown(rest) << context << ": read " << hexfloat(got.float_bits)
-        << ", sscanf " << hexfloat(want.float_bits);
+        << name << " of " << shown(rest) << context << ": read " << hexfloat_bits(got.float_bits)
+        << ", sscanf " << hexfloat_bits(want.float_bits);
   }
   if (got.kind == scan_result::ok && how == conversion::integer) {
     EXPECT_EQ(got.int_value, want.int_value) << name << " of " << shown(rest) << context;
@@ -194,109 +183,8 @@ void expect_like_libc(const std::string& text, conversion how) {
   expect_like_libc(in, text, how, "");
 }
 
-// A string of `n` decimal digits drawn from `rng`.
-std::string random_digits(std::mt19937_64& rng, size_t n) {
-  std::string s(n, '0');
-  for (char& c : s) c = static_cast<char>('0' + rng() % 10);
-  return s;
-}
-
-// The exact decimal expansion of `value` (all its significant digits).
-std::string exact_decimal(double value) {
-  char text[1200];
-  std::snprintf(text, sizeof text, "%.780e", value);
-  return text;
-}
-
-// The float halfway between `f` (finite, not the largest) and the next one
-// away from zero, exactly.
-double midpoint_above(float f) {
-  float next = std::nextafter(f, f < 0 ? -INFINITY : INFINITY);
-  return (static_cast<double>(f) + static_cast<double>(next)) / 2;
-}
-
 // The odd forms of the table, read with both conversions.
-const std::vector<std::string>& odd_forms() {
-  static const std::vector<std::string> forms = [] {
-    std::vector<std::string> v = {
-        "", " ", "0", "-0", "+0", "1", "-1", "+1", "007", "-007.50", "000000000000000000000001",
-        ".5", "-.5", "+.5", "5.", "-5.", ".", "-.", "+.", "..5", "-", "+", "+-1", "-+1", "--1",
-        "1e5", "1E-5", "1e+5", "1e", "1E", "1e+", "1e-", "1e+-5", "1e5e5", "1e5.5", "1.0.5",
-        "1..5", ".e5", "0.e5", "5.e", "e5", "1e0005", "1e-0", "1 e5",
-        "0x1.8p1", "0X.8P+1", "0x", "0X", "0x.", "-0x.", "0xp1", "0x1p", "0x1p+", "0x1p-",
-        "0x1e3", "0x1E3p-2", "0x.p1", "0x.8", "0xg", "0x-1", "00x1", "0x0", "-0x0p0",
-        "0xABCDEFp-20", "0xabcdef.abcdefP+3", "0x1.fffffep127", "0x1.ffffffp127",
-        "0x1p127", "0x1p128", "0x8p124", "0x10p123", "0x0.1p131", "0x1.fffffefp127",
-        "0x1p-126", "0x1p-149", "0x1p-150", "0x1.000002p-150", "0x1.8p-150", "0x3p-151",
-        "0x1p-151", "0x1.000001p0", "0x1.000003p0", "0x1.0000010000000000001p0",
-        "inf", "INF", "-inf", "+Inf", "iNfInItY", "infinity", "-INFINITY", "infin", "infinit",
-        "infinityx", "infx", "inx", "ix", "i", "in", "-i", "nan", "NAN", "-nan", "+nan", "nAn",
-        "NaN(12)", "nan(", "nax", "na", "n", "-n", "nanx", "nan.5",
-        "1e39", "-1e39", "3.4028235e38", "3.4028236e38", "3.40282356e38", "3.40282357e38",
-        "3.4028234663852886e38", "3.4028235677973366e38", "3.4028235677973367e38",
-        "1e38", "1e-38", "1.17549435e-38", "1.1754942e-38", "1e-45", "1.4e-45",
-        "7.006e-46", "7.0064923216240854e-46", "7.0064923216240862e-46", "1e-46",
-        "-1e-46", "2.1019477e-45", "1e-40", "9.99999e-41",
-        // Halfway between 1 and the next float, and just off it either way.
-        "1.000000059604644775390625", "1.000000059604644775390624",
-        "1.000000059604644775390626", "1.000000178813934326171875",
-        "16777217", "16777219", "33554434", "33554435", "0.1", "0.2", "0.3", "1e-10",
-        // Float midpoints short enough for the quick routes, and their neighbours.
-        "8388608.5", "8388609.5", "-8388610.5", "8388608.5000000001", "8388608.4999999999",
-        "4096.000244140625", "4096.000244140624", "4096.000244140626", "-4096.000732421875",
-        "83886085e-1", "0.83886085e7", "167772170e-1", "1677721.7e1",
-        // Mantissas of 19 and 20 digits, some of which wrap 64 bits.
-        "9999999999999999999", "99999999999999999999", "18446744073709551617",
-        "18446744073709551616.5", "1844674407370955161.7e1", "0.18446744073709551617e20",
-        "9007199254740993", "9007199254740993e-3", "900719925474099.3", "1e22", "1e23",
-        "1.5e-22", "15e-23", "123456789012345678e-10", "1e0022", "1e00022", "1e-0022",
-        "1e99999999999999999999", "1e-99999999999999999999", "-1e99999999999999999999",
-        "0e99999999999999999999", "0x1p99999999999999999999", "0x1p-99999999999999999999",
-        "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967297",
-        "99999999999999999999", "-99999999999999999999", "9223372036854775807",
-        "9223372036854775808", "-9223372036854775809", "0x10", "1.0",
-        "12abc", "1\xff", "\xff", "\x80" "1", "1,5", "1_000", "(1)", "1\r\n", "-1\r\n2",
-    };
-    // Every C white-space byte as leading space, alone and mixed.
-    for (const char* space : {" ", "\t", "\n", "\v", "\f", "\r", "\r\n", " \t\n\v\f\r"}) {
-      v.push_back(std::string(space) + "1.5");
-      v.push_back(std::string(space) + "-7");
-      v.push_back(std::string(space));
-      v.push_back(std::string(space) + "x");
-    }
-    // Long digit strings, with and without nonzero digits far out.
-    std::mt19937_64 rng(20240501);
-    for (size_t n : {100, 799, 800, 801, 1000, 5000}) {
-      v.push_back(std::string(n, '0') + "1");
-      v.push_back("0." + std::string(n, '0') + "1");
-      v.push_back("1" + std::string(n, '0'));
-      v.push_back("1." + std::string(n, '0') + "1");
-      v.push_back(random_digits(rng, n) + "e-" + std::to_string(n));
-      v.push_back("0." + random_digits(rng, n));
-      v.push_back("0x" + std::string(n, '0') + "1p0");
-      v.push_back("0x1." + std::string(n, '0') + "1p0");
-      v.push_back("0x1" + std::string(n, '0') + "p-" + std::to_string(4 * n));
-    }
-    v.push_back("0." + std::string(5000, '0') + "1e5000");
-    v.push_back("0." + std::string(5000, '0') + "1e5001");
-    v.push_back(std::string(5000, '9') + "e-5000");
-    // Float midpoints written exactly, then nudged by a digit far out.
-    for (float f : {1.0f, 1.5f, 3.0e38f, 1e-38f, 1.0e-44f, 0.1f, 123456.7f}) {
-      double mid = midpoint_above(f);
-      std::string exact = exact_decimal(mid);
-      v.push_back(exact);
-      std::string mantissa = exact.substr(0, exact.find('e'));
-      std::string exponent = exact.substr(exact.find('e'));
-      v.push_back(mantissa + std::string(2000, '0') + "1" + exponent);
-      v.push_back("-" + mantissa + std::string(2000, '0') + "1" + exponent);
-      char text[64];
-      std::snprintf(text, sizeof text, "%a", mid);
-      v.push_back(text);
-    }
-    return v;
-  }();
-  return forms;
-}
+const std::vector<std::string>& odd_forms() { return edge_tokens(); }
 
 TEST(number_reader, odd_forms_read_as_sscanf_reads_them) {
   // Each form alone, and with more text after it than the reader's quick
@@ -326,8 +214,8 @@ TEST(number_reader, the_hex_float_range_ends_at_two_to_the_128) {
     float f = 0;
     ASSERT_EQ(in.read_float(f), scan_result::ok) << c.text;
     EXPECT_EQ(std::bit_cast<uint32_t>(f), std::bit_cast<uint32_t>(c.value))
-        << c.text << ": read " << hexfloat(std::bit_cast<uint32_t>(f)) << ", want "
-        << hexfloat(std::bit_cast<uint32_t>(c.value));
+        << c.text << ": read " << hexfloat(f) << ", want "
+        << hexfloat(c.value);
   }
 }
 
@@ -811,8 +699,8 @@ void expect_like_strtof(const std::string& alone) {
     float got = -12345.0f;
     ASSERT_EQ(in.read_float(got), scan_result::ok) << shown(text);
     EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
-        << shown(text) << ": read " << hexfloat(std::bit_cast<uint32_t>(got)) << ", strtof "
-        << hexfloat(std::bit_cast<uint32_t>(want));
+        << shown(text) << ": read " << hexfloat(got) << ", strtof "
+        << hexfloat(want);
     EXPECT_EQ(in.offset(), end - text.c_str()) << shown(text);
   }
 }
@@ -842,10 +730,7 @@ TEST(number_reader, random_doubles_round_straight_to_float) {
                      (rng() % 2 ? 1 : -1));
     // A float midpoint and doubles a few units in the last place off it, where
     // rounding through double goes the wrong way.
-    float f;
-    do {
-      f = std::bit_cast<float>(static_cast<uint32_t>(rng()));
-    } while (!std::isfinite(f) || std::fabs(f) == FLT_MAX);
+    float f = random_finite_float(rng);
     double mid = midpoint_above(f);
     values.push_back(mid);
     double near = mid;
