@@ -1156,3 +1156,117 @@ TEST(number_reader, reads_no_more_of_a_failed_number_than_asked) {
 }
 
 }  // namespace
+
+namespace {
+
+// One read as a run makes it, at the cursor or through the reader, and what
+// the reader tells after it. Line, column and token text count only after a
+// failure; `echo` is what "%f" writes from a whole number's digits.
+struct run_step {
+  scan_result kind = scan_result::ok;
+  uint32_t float_bits = 0;
+  int32_t int_value = 0;
+  int64_t offset = 0;
+  int64_t line = 0, column = 0;
+  std::string token;
+};
+
+run_step read_step(number_reader& in, conversion how, bool at_cursor, const std::string& where) {
+  run_step s;
+  float f = -12345.0f;
+  if (at_cursor) {
+    const char* p = in.cursor();
+    if (how == conversion::real) {
+      const char* digits = nullptr;
+      s.kind = in.read_float_at(p, f, digits);
+      if (s.kind == scan_result::ok && digits != nullptr) {
+        char want[64];
+        std::snprintf(want, sizeof want, "%f", static_cast<double>(f));
+        std::string echo = (std::signbit(f) ? "-" : "") + std::string(digits, p) + ".000000";
+        EXPECT_EQ(echo, want) << where << ": the whole number's digits";
+      }
+    } else {
+      s.kind = in.read_int_at(p, s.int_value);
+    }
+    in.commit(p);
+  } else if (how == conversion::real) {
+    s.kind = in.read_float(f);
+  } else {
+    s.kind = in.read_int(s.int_value);
+  }
+  if (how == conversion::real && s.kind == scan_result::ok) s.float_bits = std::bit_cast<uint32_t>(f);
+  s.offset = in.offset();
+  if (s.kind != scan_result::ok) {
+    s.line = in.line();
+    s.column = in.column();
+    s.token = std::string(in.token_text());
+  }
+  return s;
+}
+
+// Reads `text` with the conversions of `pattern` ('i' for "%d", 'f' for
+// "%f", in turn) at the cursor and through the reader, from memory and
+// through a descriptor in chunks of several sizes, up to the first read
+// that fails; every step must agree.
+void expect_cursor_reads_as_reader(const std::string& text, std::string_view pattern,
+                                   file_of (&files)[2]) {
+  for (size_t max_read : {size_t{0}, size_t{1}, size_t{3}, size_t{64}, size_t{4096},
+                          number_reader::buffer_size}) {
+    // Each its own copy: guarded() keeps one, a descriptor has one offset.
+    std::string copy = text;
+    std::unique_ptr<number_reader> readers[2];
+    for (int k = 0; k < 2; ++k)
+      readers[k] = max_read == 0 ? std::make_unique<number_reader>(k == 0 ? guarded(text)
+                                                                           : std::string_view(copy))
+                                 : std::make_unique<number_reader>(files[k].hold(text), max_read);
+    for (size_t i = 0; i < 64; ++i) {
+      conversion how = pattern[i % pattern.size()] == 'i' ? conversion::integer : conversion::real;
+      std::string where = "read " + std::to_string(i) + " of " + shown(text) + " in chunks of " +
+                          std::to_string(max_read);
+      run_step want = read_step(*readers[0], how, false, where);
+      run_step got = read_step(*readers[1], how, true, where + " at the cursor");
+      ASSERT_EQ(got.kind, want.kind) << where;
+      EXPECT_EQ(got.float_bits, want.float_bits)
+          << where << ": " << hexfloat_bits(got.float_bits) << ", read_float "
+          << hexfloat_bits(want.float_bits);
+      EXPECT_EQ(got.int_value, want.int_value) << where;
+      EXPECT_EQ(got.offset, want.offset) << where;
+      EXPECT_EQ(got.line, want.line) << where;
+      EXPECT_EQ(got.column, want.column) << where;
+      EXPECT_EQ(got.token, want.token) << where;
+      if (got.kind != scan_result::ok || failures() > 0) break;
+    }
+  }
+}
+
+TEST(number_reader, reads_at_the_cursor_as_through_the_reader) {
+  struct {
+    const char* text;
+    const char* pattern;
+  } cases[] = {
+      {"1 2.5 -3 4\n2 0.0002003268221376726 1e-5 0x1.8p+1\n3 -7 12345678 1234567\n", "ifff"},
+      {"-4 0 -0 +0 007\r\n+5 1.000000059604644775390625 8388608.5 nan\r\n", "iffff"},
+      {"1 2 3\n4 5 6\n7 8 x\n", "iff"},
+      {"1 2 3\n2147483648 5 6\n", "iff"},
+      {"1 2 3\n-2147483648 5 6\n-2147483649 1 1\n", "iff"},
+      {"1 2\n\n\n  \t3 4\n\v\f5 infinity\n6 -INF\n7 1e\n", "if"},
+      {"9 1.5 2.5 3.5 4.5 5.5 6.5 7.5 8.5 9.5 10.5 11.5 12.5 13.5 14.5 15.5 16.5 0x1p-149", "ifffffffffffffffff"},
+      {"1 1.5e+ 2", "iff"},
+      {"1 00000000000000000000000000000000000000000001 2 3 4 5 6 7 8 9 10 11 12 13 14", "if"},
+      {"1 0.0000000000000000000000000000000012345678901234567890e20 7 7 7 7 7 7 7 7 7", "if"},
+      {"", "i"},
+      {"   \n", "f"},
+  };
+  file_of files[2];
+  for (const auto& c : cases) expect_cursor_reads_as_reader(c.text, c.pattern, files);
+  // Every edge token as a value among others, far enough from the end of the
+  // input for the padded route, and at its very end.
+  for (const std::string& token : edge_tokens()) {
+    if (token.size() > 200 || failures() > 0) continue;
+    std::string line = "7 1.25 " + token + " -3 0.5\n8 12 0.0033059443718483077 6\n";
+    expect_cursor_reads_as_reader(line + line + line, "iffff", files);
+    expect_cursor_reads_as_reader("7 " + token, "if", files);
+  }
+}
+
+}  // namespace

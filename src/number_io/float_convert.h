@@ -42,13 +42,13 @@
 constexpr int max_significand_digits = 19;
 // Significant hex digits the significand of a token holds: 64 bits.
 constexpr int max_hex_significand_digits = 16;
-// Decimal digits a token keeps after its significand, for the exact path.
+// Decimal digits a token keeps after its significand, for the exact rung.
 // A point halfway between two floats is odd * 2^j, odd < 2^26 and -150 <= j
 // <= 103: an integer of at most 39 digits, or odd * 5^-j / 10^-j, whose
 // significant digits are those of odd * 5^-j < 2^26 * 5^150 < 10^113. So it
-// has at most 113 significant decimal digits. The kept digits must reach as far as its last one: then a token
-// that agrees with the midpoint on every kept digit and has a nonzero digit
-// after them lies above it. A token with a tail has 19 significant digits
+// has at most 113 significant decimal digits. The kept digits must reach as
+// far as its last one: then a token that agrees with the midpoint on every
+// kept digit and has a nonzero digit after them lies above it. A token with a tail has 19 significant digits
 // in its significand, and 19 + 95 = 114 reach far enough.
 constexpr int max_tail_digits = 95;
 
