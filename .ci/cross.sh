@@ -11,8 +11,7 @@
 # packages, when a tool is missing; with it, it installs them with apt-get.
 #
 # Environment: CTEST_PARALLEL_LEVEL, the tests run at once (default: one a
-# core). DENSESCALE_EMULATED_SCALE, passed on to the tests, scales the
-# random cases of the larger ones (default here 1/8: see tests/README.md).
+# core, as for the build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -61,7 +60,6 @@ build=build-cross-$arch
 toolchain=$PWD/cmake/toolchains/$arch.cmake
 jobs=$(nproc)
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
-export DENSESCALE_EMULATED_SCALE=${DENSESCALE_EMULATED_SCALE:-8}
 export DENSESCALE_CROSS_PREFIX=$PWD/$build/googletest/install
 
 start=$SECONDS

@@ -102,8 +102,9 @@ int64_t libc_consumed(const std::string& text, const char* format) {
   return at;
 }
 
-// What the C library makes of `text` with "%f" or "%d" (read as "%ld", so
-// that an out-of-range value shows as one).
+// What the C library makes of `text` with "%f" or "%d" (read as "%lld", so
+// that an out-of-range value shows as one: a long may hold no more than an
+// int).
 scanned libc_scan(const std::string& text, conversion how) {
   scanned s;
   int n = -1, r;
@@ -112,8 +113,8 @@ scanned libc_scan(const std::string& text, conversion how) {
     r = std::sscanf(text.c_str(), "%f%n", &f, &n);
     s.float_bits = std::bit_cast<uint32_t>(f);
   } else {
-    long v = 0;
-    r = std::sscanf(text.c_str(), "%ld%n", &v, &n);
+    long long v = 0;
+    r = std::sscanf(text.c_str(), "%lld%n", &v, &n);
     if (r == 1 && (v < INT32_MIN || v > INT32_MAX)) {
       s.kind = scan_result::out_of_range;
       s.consumed = n;

@@ -4,3 +4,7 @@ set(DENSESCALE_CROSS_QEMU i386)
 set(DENSESCALE_CROSS_DEB_ARCH i386)
 set(DENSESCALE_CROSS_PROCESSOR i686)
 include(${CMAKE_CURRENT_LIST_DIR}/debian_cross.cmake)
+# qemu-i386 (7.2) spins for ever in pthread_create of a dynamically linked
+# program; statically linked ones run. The test programs, some of which
+# start threads, are linked statically here.
+set(DENSESCALE_TEST_LINK_OPTIONS -static)

@@ -125,13 +125,12 @@ char* write_u64(uint64_t n, int min_digits, char* out) {
 // A NaN keeps its sign when widened on most processors, but not on all:
 // RISC-V gives its default NaN, which is positive, and printf then writes
 // "nan" for every NaN float. The widening is the processor's only when it
-// happens at run time: the compiler folds that of a NaN it can see, say one
-// the reader made from the word "-nan", keeping the sign. The volatile
-// stops it seeing one. Only values of 2^32 and more, infinities and NaN
-// come here.
+// happens at run time: inline, the compiler would fold that of a NaN it can
+// see, say one the reader made from the word "-nan", and keep the sign. Out
+// of line it sees none; c_library_bytes_test checks it on each machine.
+// Only values of 2^32 and more, infinities and NaN come here.
 [[gnu::noinline]] char* format_float_fixed6_slowly(float value, char* out) {
-  volatile float held = value;
-  return format_fixed6_slowly(held, out);
+  return format_fixed6_slowly(value, out);
 }
 
 char* format_int(int32_t value, char* out) {

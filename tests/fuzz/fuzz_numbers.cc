@@ -4,7 +4,7 @@
 // that gets the same bytes through read() a few at a time, and by sscanf.
 //
 // Where sscanf converts, the readers must give the same value bits and
-// consume the same bytes ("%d" is checked against "%ld": equal within the
+// consume the same bytes ("%d" is checked against "%lld": equal within the
 // 32-bit range, out_of_range outside it). Where sscanf finds no number the
 // readers must say no_number, and end_of_file where it returns EOF; both
 // then go on after the offending text. The line and column of every try
@@ -124,9 +124,9 @@ int fuzz_numbers_input(const uint8_t* data, size_t size) {
           FUZZ_CHECK(bits_of(ours_chunked) == bits_of(ours),
                      about() << std::hexfloat << ours_chunked << " in chunks, " << ours);
       } else {
-        long libc = 0;
+        long long libc = 0;
         int32_t ours = 0, ours_chunked = 0;
-        converted = std::sscanf(p, "%ld%n", &libc, &consumed);
+        converted = std::sscanf(p, "%lld%n", &libc, &consumed);
         r = whole.read_int(ours);
         r_chunked = chunked.read_int(ours_chunked);
         FUZZ_CHECK(r_chunked == r, about() << result_name(r) << " from memory, "
