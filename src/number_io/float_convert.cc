@@ -336,11 +336,18 @@ float_rounding round_by_both_ends(const float_token& t) {
 // even significand, whose bits are even.
 uint32_t round_exactly(const float_token& t, uint32_t low) { return exact_rounding(t, low); }
 
-uint32_t round_plain_exactly(uint64_t w, int64_t q, uint32_t low) {
+uint32_t round_past_top_word(uint64_t w, int q) {
+  float_rounding r = full_product_rounding(w, q);
+  if (r.decided) return r.bits;
   float_token t;
   t.significand = w;
   t.exponent = q;
-  return exact_rounding(t, low);
+  return exact_rounding(t, r.bits);
+}
+
+uint32_t round_long_token(const float_token& t) {
+  float_rounding r = round_by_both_ends(t);
+  return round_as_strtof_decimal(t, r.decided ? r.bits : exact_rounding(t, r.bits));
 }
 
 

@@ -231,14 +231,20 @@ float_rounding round_by_both_ends(const float_token& t);
 // `low`, a finite float at or below it whose successor lies above it.
 uint32_t round_exactly(const float_token& t, uint32_t low);
 
-// Rung 5 for w * 10^q exactly, w > 0.
-uint32_t round_plain_exactly(uint64_t w, int64_t q, uint32_t low);
 
 // The bits strtof gives for the long decimal token `t`, whose nearest float
 // has the bits `nearest`: those, but for the three-quarter points of the top
 // subnormal binade that round_binary's comment describes. Only a token of
 // more than 19 digits can be such a point.
 uint32_t round_as_strtof_decimal(const float_token& t, uint32_t nearest);
+
+// Rungs 3 and 5 for w * 10^q exactly, w > 0, in one call out of line: the
+// common case keeps fewer values live across it than across two.
+uint32_t round_past_top_word(uint64_t w, int q);
+
+// Rungs 4 and 5 for a token of more than 19 digits, in one call out of
+// line, and then strtof's departures (round_as_strtof_decimal).
+uint32_t round_long_token(const float_token& t);
 
 // The ladder: the float strtof gives for (-1)^negative * w * 10^q, or,
 // with `long_token`, for the token of more than 19 digits whose first 19
@@ -254,14 +260,11 @@ uint32_t round_as_strtof_decimal(const float_token& t, uint32_t nearest);
   } else if (q > pow10_max_exponent) {
     bits = infinity_bits;
   } else if (long_token != nullptr) {
-    float_rounding r = round_by_both_ends(*long_token);
-    bits = round_as_strtof_decimal(*long_token,
-                                   r.decided ? r.bits : round_exactly(*long_token, r.bits));
+    bits = round_long_token(*long_token);
   } else if (float_rounding r = round_by_top_word(w, static_cast<int>(q)); r.decided) {
     bits = r.bits;
   } else {
-    r = round_by_full_product(w, static_cast<int>(q));
-    bits = r.decided ? r.bits : round_plain_exactly(w, q, r.bits);
+    bits = round_past_top_word(w, static_cast<int>(q));
   }
   f = std::bit_cast<float>(bits);
   return negative ? -f : f;
