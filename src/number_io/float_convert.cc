@@ -234,7 +234,7 @@ uint32_t exact_rounding(const float_token& t, uint32_t low) {
   return low + (low & 1);
 }
 
-// round_by_full_product, inline in the conversions of this file.
+// Rung 3, round_by_full_product, inline in the conversions of this file.
 [[gnu::always_inline]] inline float_rounding full_product_rounding(uint64_t w, int q) {
   decimal_product product(w, q);
   uint128 high = uint128{product.m} * product.row->high;
@@ -274,8 +274,8 @@ struct range_result {
   range_rounding how;
 };
 
-// round_decimal's reading of H, the top word of m * high(T), widened to a
-// range. With the notation of round_decimal_fully, w * 10^q is X * 2^(b - z)
+// round_by_top_word's reading of H, the top word of m * high(T), widened to
+// a range. With the notation of decimal_product, w * 10^q is X * 2^(b - z)
 // and (w + 1) * 10^q is X plus 2^z * (T + d) < 2^(z + 128); since X < P +
 // 2^64 and P's top word is H or H + 1, every value of the range has its bits
 // from 128 up within [H, H + 1 + 2^z]. With H's round bit set, every value

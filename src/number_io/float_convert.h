@@ -58,8 +58,8 @@ enum class float_form { decimal, hex, infinity, nan };
 
 // Exponents the double route takes: a value it takes is zero or at least
 // 10^-37, a normal float, and a double's range is far wider.
-constexpr int short_decimal_min_exponent = -37;
-constexpr int short_decimal_max_exponent = 38;
+constexpr int double_multiply_min_exponent = -37;
+constexpr int double_multiply_max_exponent = 38;
 
 // The doubles nearest to 10^-37 through 10^38, exact from 10^0 to 10^22.
 inline constexpr double nearest_pow10[] = {
@@ -85,12 +85,12 @@ constexpr uint32_t infinity_bits = 0x7f800000;
 // place of the exact value, and surely within four. Rounding it to float
 // gives what rounding the exact value gives unless a point halfway between
 // two floats lies within those four units; those few go to the next rung.
-// The float is normal (see short_decimal_min_exponent), so its round bit is
+// The float is normal (see double_multiply_min_exponent), so its round bit is
 // 29 bits above the double's last one. One multiply, not a divide.
 [[gnu::always_inline]] inline bool round_by_double_multiply(bool negative, uint64_t mantissa,
                                                             int64_t exponent, float& out) {
-  if (exponent < short_decimal_min_exponent || exponent > short_decimal_max_exponent) return false;
-  double r = static_cast<double>(mantissa) * nearest_pow10[exponent - short_decimal_min_exponent];
+  if (exponent < double_multiply_min_exponent || exponent > double_multiply_max_exponent) return false;
+  double r = static_cast<double>(mantissa) * nearest_pow10[exponent - double_multiply_min_exponent];
   // Doubles have 29 more fraction bits than floats; a halfway double has
   // exactly the top one of those set.
   uint64_t low = std::bit_cast<uint64_t>(r) & ((uint64_t{1} << 29) - 1);
