@@ -189,7 +189,7 @@ TEST(float_convert, edges_of_the_range_read_as_strtof_reads_them) {
 TEST(float_convert, the_top_word_route_agrees_with_the_full_product) {
   std::mt19937_64 rng(0x70b'3'0d1ULL);
   uint64_t quick = 0;
-  auto expect_same = [&quick](uint64_t w, int q) {
+  auto expect_same = [](uint64_t w, int q) {
     float_rounding got = round_by_top_word(w, q);
     float_rounding want = round_by_full_product(w, q);
     if (!got.decided) return true;
