@@ -29,7 +29,8 @@ case $arch in
   ppc64el) triple=powerpc64le-linux-gnu qemu=ppc64le ;;
   riscv64) triple=riscv64-linux-gnu qemu=riscv64 ;;
   s390x) triple=s390x-linux-gnu qemu=s390x ;;
-  *) echo "cross.sh: unknown architecture \"$arch\" (arm64, armhf, i386, ppc64el, riscv64, s390x)" >&2
+  *) echo "cross.sh: unknown architecture \"$arch\"" \
+          "(arm64, armhf, i386, ppc64el, riscv64, s390x)" >&2
      exit 2 ;;
 esac
 
@@ -72,7 +73,8 @@ if [ ! -f "$DENSESCALE_CROSS_PREFIX/include/gtest/gtest.h" ]; then
     { cat "$build.googletest.log"; exit 1; }
   rm -f "$build.googletest.log"
 fi
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DDENSESCALE_TESTS=ON
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DDENSESCALE_TESTS=ON
 cmake --build "$build" -j "$jobs"
 echo "cross.sh: $arch built in $((SECONDS - start)) s"
 ctest --test-dir "$build" --output-on-failure --no-tests=error

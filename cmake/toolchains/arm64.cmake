@@ -1,4 +1,5 @@
-# Cross build for aarch64 (64-bit, little-endian) with Debian's g++-aarch64-linux-gnu; see debian_cross.cmake.
+# Cross build for arm64 (64-bit, little-endian),
+# with Debian's g++-aarch64-linux-gnu: see debian_cross.cmake.
 set(DENSESCALE_CROSS_TRIPLE aarch64-linux-gnu)
 set(DENSESCALE_CROSS_QEMU aarch64)
 set(DENSESCALE_CROSS_DEB_ARCH arm64)

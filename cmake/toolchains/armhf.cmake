@@ -1,4 +1,5 @@
-# Cross build for armv7l (32-bit, little-endian, no 128-bit integer) with Debian's g++-arm-linux-gnueabihf; see debian_cross.cmake.
+# Cross build for armhf (32-bit, little-endian, no built-in 128-bit
+# integer), with Debian's g++-arm-linux-gnueabihf: see debian_cross.cmake.
 set(DENSESCALE_CROSS_TRIPLE arm-linux-gnueabihf)
 set(DENSESCALE_CROSS_QEMU arm)
 set(DENSESCALE_CROSS_DEB_ARCH armhf)

@@ -1,16 +1,18 @@
-# What every cross build with one of Debian's cross compilers shares; each
-# toolchain file beside this one names its architecture and includes it:
+# What every cross build with one of Debian's cross compilers shares. Each
+# toolchain file beside this one names its machine and includes it:
 #
-#   set(DENSESCALE_CROSS_TRIPLE s390x-linux-gnu)   # the compiler's prefix
-#   set(DENSESCALE_CROSS_QEMU s390x)               # qemu-user's name for it
-#   set(DENSESCALE_CROSS_DEB_ARCH s390x)           # Debian's name for it
+#   set(DENSESCALE_CROSS_TRIPLE s390x-linux-gnu)  # the compilers' prefix
+#   set(DENSESCALE_CROSS_QEMU s390x)              # qemu-user's name for it
+#   set(DENSESCALE_CROSS_DEB_ARCH s390x)          # Debian's name for it
+#   set(DENSESCALE_CROSS_PROCESSOR s390x)         # CMAKE_SYSTEM_PROCESSOR
 #
-# The compilers are g++-TRIPLE and gcc-TRIPLE (Debian packages g++-TRIPLE
-# with the dashes of the triple, and gcc-TRIPLE); their libraries and
-# headers are under /usr/TRIPLE. The tests run under qemu-user (Debian
-# package qemu-user) with that tree as the target's root for the dynamic
-# loader. GoogleTest for the target is found under DENSESCALE_CROSS_PREFIX,
-# where .ci/cross.sh installs it.
+# The compilers are TRIPLE-g++ and TRIPLE-gcc (Debian packages g++-TRIPLE
+# and gcc-TRIPLE), the target's libraries and headers under /usr/TRIPLE.
+# Tests run under qemu-user (Debian package qemu-user), with that tree as
+# the root where the target's dynamic loader and libraries are found.
+# GoogleTest for the target is found under $DENSESCALE_CROSS_PREFIX, where
+# .ci/cross.sh installs it. A toolchain file may also set
+# DENSESCALE_TEST_LINK_OPTIONS, for the test programs.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${DENSESCALE_CROSS_PROCESSOR})
 set(CMAKE_C_COMPILER ${DENSESCALE_CROSS_TRIPLE}-gcc)

@@ -1,4 +1,6 @@
-# Cross build for i686 (32-bit, little-endian, no 128-bit integer, SSE2 arithmetic) with Debian's g++-i686-linux-gnu; see debian_cross.cmake.
+# Cross build for i386 (32-bit, little-endian, no built-in 128-bit
+# integer, SSE2 arithmetic), with Debian's g++-i686-linux-gnu: see
+# debian_cross.cmake.
 set(DENSESCALE_CROSS_TRIPLE i686-linux-gnu)
 set(DENSESCALE_CROSS_QEMU i386)
 set(DENSESCALE_CROSS_DEB_ARCH i386)

@@ -1,4 +1,5 @@
-# Cross build for ppc64le (64-bit, little-endian) with Debian's g++-powerpc64le-linux-gnu; see debian_cross.cmake.
+# Cross build for ppc64el (64-bit, little-endian),
+# with Debian's g++-powerpc64le-linux-gnu: see debian_cross.cmake.
 set(DENSESCALE_CROSS_TRIPLE powerpc64le-linux-gnu)
 set(DENSESCALE_CROSS_QEMU ppc64le)
 set(DENSESCALE_CROSS_DEB_ARCH ppc64el)

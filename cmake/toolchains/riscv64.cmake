@@ -1,4 +1,5 @@
-# Cross build for riscv64 (64-bit, little-endian) with Debian's g++-riscv64-linux-gnu; see debian_cross.cmake.
+# Cross build for riscv64 (64-bit, little-endian),
+# with Debian's g++-riscv64-linux-gnu: see debian_cross.cmake.
 set(DENSESCALE_CROSS_TRIPLE riscv64-linux-gnu)
 set(DENSESCALE_CROSS_QEMU riscv64)
 set(DENSESCALE_CROSS_DEB_ARCH riscv64)
