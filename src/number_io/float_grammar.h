@@ -167,7 +167,8 @@ class padded_source {
   void skip() { ++p_; }
   const char* position() const { return p_; }
 
-  // Decimal digits a word at a time, counting leading zeros among them.
+  // Decimal digits a word at a time, counting leading zeros among them:
+  // the value is the same (fact 5), the count only gives up sooner.
   [[gnu::always_inline]] bool mantissa_digits(plain_float_token& t, bool hex, bool after_dot,
                                               bool& got) {
     if (hex) return hex_digits(t, after_dot, got);
@@ -187,8 +188,8 @@ class padded_source {
 
   // Most decimal mantissas have a short integer part and a point: then the
   // digits on both sides of it, the point left out, make one word, and the
-  // fraction goes on a word at a time. That gives what scan_mantissa gives,
-  // which takes the rest.
+  // fraction goes on a word at a time. That gives what scan_mantissa gives
+  // (fact 5), which takes the rest.
   [[gnu::always_inline]] bool mantissa(plain_float_token& t, bool hex, bool& got_digit,
                                        bool& got_dot) {
     if (hex) return scan_mantissa(*this, t, hex, got_digit, got_dot);
@@ -213,7 +214,8 @@ class padded_source {
     return count < 8 || mantissa_digits(t, false, true, got_digit);
   }
 
-  // At most eight digits, as one word.
+  // At most seven digits, as one word: a longer run gives up, since the
+  // grammar takes the whole run (facts 6 and 8).
   [[gnu::always_inline]] bool exponent_digits(int64_t& value, bool& got) {
     uint64_t word = load_digit_word(p_);
     int n = leading_digits(word);
@@ -225,7 +227,8 @@ class padded_source {
   }
 
  private:
-  // Hex digits a word at a time, counting leading zeros among them.
+  // Hex digits a word at a time, counting leading zeros among them; the run
+  // ends at the first byte that is no hex digit (fact 7).
   [[gnu::always_inline]] bool hex_digits(plain_float_token& t, bool after_dot, bool& got) {
     for (;;) {
       uint64_t word = load_digit_word(p_);
