@@ -5,9 +5,14 @@
 // (NaNs by their sign), and so must its "%a" text. For every positive finite
 // float, the point halfway to the next one up (to 2^128 after the largest),
 // written with "%.40e", with "%.17e" and with "%a", must read as strtof
-// reads it too.
+// reads it too. For every float of the top subnormal binade, 2^-127 to
+// 2^-126, so must the points a quarter and three quarters of a step above
+// it, exact in fixed form and in exponent form: there strtof leaves out the
+// 25th significant bit of a decimal.
 //
-// Usage: exhaustive_floats [FIRST COUNT]  (hex bit patterns; all by default)
+// Usage: exhaustive_floats [FIRST COUNT [THREADS]]  (hex bit patterns; all
+// by default, on every core)
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -35,6 +40,7 @@ constexpr uint64_t shown_mismatches = 20;
 std::atomic<uint64_t> next_chunk{0};
 std::atomic<uint64_t> done{0};
 std::atomic<uint64_t> mismatches{0};
+std::atomic<uint64_t> quarter_point_texts{0};
 std::mutex print_lock;
 
 void report(const char* what, uint32_t bits, const char* got, const char* want) {
@@ -57,7 +63,7 @@ void expect_read_as_strtof(const char* what, uint32_t bits, const char* text, si
   char* end = nullptr;
   float expected = std::strtof(text, &end);
   // Alone, and with blanks after it, which the reader takes another route for.
-  char padded[160];
+  char padded[256];
   std::memset(padded, ' ', sizeof padded);
   std::memcpy(padded, text, length);
   float value = 0;
@@ -70,7 +76,7 @@ void expect_read_as_strtof(const char* what, uint32_t bits, const char* text, si
     if (r != scan_result::ok || consumed != end - text || !same_float(value, expected)) break;
   }
   if (r == scan_result::ok && consumed == end - text && same_float(value, expected)) return;
-  char read[128], oracle[192];
+  char read[128], oracle[400];
   std::snprintf(read, sizeof read, "%a (0x%08" PRIx32 ") result %d, consumed %" PRId64,
                 static_cast<double>(value), std::bit_cast<uint32_t>(value), static_cast<int>(r),
                 consumed);
@@ -93,6 +99,22 @@ void check_midpoint(uint32_t bits) {
   // Exact in hex too: a tie for the hex routes, subnormal ones included.
   length = std::snprintf(text, sizeof text, "%a", mid);
   expect_read_as_strtof("read_float of the midpoint above, %a", bits, text, static_cast<size_t>(length));
+}
+
+// The points a quarter and three quarters of a step above `bits`, a float
+// of the top subnormal binade, each exact: its last digit is at 10^-151.
+void check_quarter_points(uint32_t bits) {
+  for (int quarters : {1, 3}) {
+    double point = std::ldexp(4.0 * bits + quarters, -151);
+    char text[200];
+    int length = std::snprintf(text, sizeof text, "%.151f", point);
+    expect_read_as_strtof("read_float of a quarter point above, %.151f", bits, text,
+                          static_cast<size_t>(length));
+    length = std::snprintf(text, sizeof text, "%.113e", point);
+    expect_read_as_strtof("read_float of a quarter point above, %.113e", bits, text,
+                          static_cast<size_t>(length));
+  }
+  quarter_point_texts.fetch_add(4, std::memory_order_relaxed);
 }
 
 // The echo's quick route as the reading loop takes it, after a '-' written
@@ -130,6 +152,7 @@ void check(uint32_t bits) {
   length = std::snprintf(text, sizeof text, "%a", d);
   expect_read_as_strtof("read_float of %a", bits, text, static_cast<size_t>(length));
   if (bits < 0x7f800000) check_midpoint(bits);
+  if (bits >= 0x400000 && bits < 0x800000) check_quarter_points(bits);
 }
 
 void work(uint64_t first, uint64_t count) {
@@ -146,16 +169,17 @@ void work(uint64_t first, uint64_t count) {
 
 int main(int argc, char** argv) {
   uint64_t first = 0, count = uint64_t{1} << 32;
-  if (argc == 3) {
+  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  if (argc == 3 || argc == 4) {
     first = std::strtoull(argv[1], nullptr, 16);
     count = std::strtoull(argv[2], nullptr, 16);
+    if (argc == 4) threads = static_cast<unsigned>(std::clamp(std::atoi(argv[3]), 1, 1024));
   } else if (argc != 1) {
-    std::fprintf(stderr, "usage: %s [FIRST COUNT]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [FIRST COUNT [THREADS]]\n", argv[0]);
     return 2;
   }
   if (first + count > (uint64_t{1} << 32)) count = (uint64_t{1} << 32) - first;
   auto begin = std::chrono::steady_clock::now();
-  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work, first, count);
   // Progress about every sixteenth of the run.
@@ -175,5 +199,8 @@ int main(int argc, char** argv) {
   std::printf("exhaustive_floats: %" PRIu64 " mismatches over %" PRIu64
               " float bit patterns from 0x%08" PRIx64 ", %u threads, %.1f seconds\n",
               mismatches.load(), count, first, threads, seconds);
+  std::printf("exhaustive_floats: the mismatches include any of %" PRIu64
+              " texts of points a quarter or three quarters of a step above a float\n",
+              quarter_point_texts.load());
   return mismatches.load() == 0 ? 0 : 1;
 }

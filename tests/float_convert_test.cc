@@ -19,6 +19,7 @@
 #include "number_io/float_convert.h"
 #include "number_io/number_reader.h"
 #include "number_io/pow10_table.h"
+#include "number_test_support.h"
 
 namespace {
 
@@ -82,12 +83,6 @@ big power_of_ten(int n) {
   return x;
 }
 
-std::string hexfloat(float f) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%a (0x%08x)", static_cast<double>(f), std::bit_cast<uint32_t>(f));
-  return text;
-}
-
 std::string run(size_t n, char c) { return std::string(n, c); }
 
 std::string joined(std::initializer_list<std::string> parts) {
@@ -111,17 +106,6 @@ void expect_as_strtof(const std::string& text) {
   }
 }
 
-// All significant digits of `value` ("d.ddd...e+XX"), exact: a double
-// has at most 767 of them.
-std::string exact_text(double value) {
-  char text[1200];
-  std::snprintf(text, sizeof text, "%.800e", value);
-  std::string s = text;
-  size_t e = s.find('e');
-  size_t last = s.find_last_not_of('0', e - 1);
-  return s.substr(0, s[last] == '.' ? last : last + 1) + s.substr(e);
-}
-
 // `exact` ("d.ddd...e+XX") with its last digit moved by `delta` (-1 or 1),
 // when that digit allows it.
 std::string last_digit_moved(const std::string& exact, int delta) {
@@ -131,13 +115,6 @@ std::string last_digit_moved(const std::string& exact, int delta) {
   if (d < 0 || d > 9 || s[last] == '.') return exact;
   s[last] = static_cast<char>('0' + d);
   return s;
-}
-
-// The point halfway between the finite float `f` and the next one up.
-double midpoint_above(float f) {
-  double next = static_cast<double>(std::nextafter(f, INFINITY));
-  if (std::isinf(next)) next = std::ldexp(1.0, 128);
-  return (static_cast<double>(f) + next) / 2;
 }
 
 TEST(pow10_table, holds_the_powers_of_ten_to_128_bits) {
@@ -204,20 +181,21 @@ TEST(float_convert, edges_of_the_range_read_as_strtof_reads_them) {
   }
 }
 
-// round_decimal settles most products from their top word and leaves the
-// rest to round_decimal_fully: the two agree on the bits and on whether they
-// are decided, for random significands, for significands with many trailing
+// round_by_top_word settles most products from their top word and leaves the
+// rest to round_by_full_product: what it settles, the full product settles
+// alike, for random significands, for significands with many trailing
 // zeros (values a float holds exactly, and ties), for the ones next to them,
 // and over the whole range of exponents.
 TEST(float_convert, the_top_word_route_agrees_with_the_full_product) {
   std::mt19937_64 rng(0x70b'3'0d1ULL);
   uint64_t quick = 0;
-  auto expect_same = [&quick](uint64_t w, int q) {
-    float_rounding got = round_decimal(w, q);
-    float_rounding want = round_decimal_fully(w, q);
+  auto expect_same = [](uint64_t w, int q) {
+    float_rounding got = round_by_top_word(w, q);
+    float_rounding want = round_by_full_product(w, q);
+    if (!got.decided) return true;
     EXPECT_EQ(got.bits, want.bits) << w << "e" << q;
-    EXPECT_EQ(got.decided, want.decided) << w << "e" << q;
-    return got.bits == want.bits && got.decided == want.decided;
+    EXPECT_TRUE(want.decided) << w << "e" << q;
+    return got.bits == want.bits && want.decided;
   };
   for (int i = 0; i < 400'000 && !HasFailure(); ++i) {
     int q = pow10_min_exponent + static_cast<int>(rng() % (pow10_max_exponent - pow10_min_exponent + 1));
@@ -227,7 +205,7 @@ TEST(float_convert, the_top_word_route_agrees_with_the_full_product) {
     if (i % 4 == 2) q = static_cast<int>(rng() % 90) - 60;  // mostly normal floats
     for (uint64_t v : {w, w + 1, w - 1})
       if (v != 0) expect_same(v, q);
-    quick += round_decimal(w, q).decided;
+    quick += round_by_top_word(w, q).decided;
   }
   // Floats and the midpoints between them, as integers times 10^0 and times
   // powers of ten that leave them integers.
@@ -272,7 +250,7 @@ TEST(float_convert, midpoints_and_their_neighbours_read_as_strtof_reads_them) {
       if (i % 2 == 0) bits &= 0x80ffffff;
       f = std::bit_cast<float>(bits);
     } while (!std::isfinite(f));
-    std::string exact = exact_text(midpoint_above(std::fabs(f)));
+    std::string exact = exact_decimal(midpoint_above(std::fabs(f)));
     for (const std::string& text :
          {exact, last_digit_moved(exact, 1), last_digit_moved(exact, -1),
           exact.substr(0, exact.find('e')) + std::string(200, '0') + "1" + exact.substr(exact.find('e')),
@@ -298,7 +276,7 @@ TEST(float_convert, midpoints_cut_short_read_as_strtof_reads_them) {
       if (i % 5 == 1) bits &= 0x80ffffff;  // subnormal or near the least normal
       f = std::bit_cast<float>(bits);
     } while (!std::isfinite(f));
-    std::string exact = exact_text(midpoint_above(std::fabs(f)));
+    std::string exact = exact_decimal(midpoint_above(std::fabs(f)));
     size_t e = exact.find('e');
     // 2 bytes are the first digit and the point; 20 hold 19 digits.
     for (size_t cut = 1; cut <= std::min<size_t>(20, e) && !HasFailure(); ++cut) {
@@ -324,7 +302,7 @@ TEST(float_convert, midpoints_cut_at_every_length_read_as_strtof_reads_them) {
       if (i % 3 == 0) bits &= 0x80ffffff;
       f = std::bit_cast<float>(bits);
     } while (!std::isfinite(f));
-    std::string exact = exact_text(midpoint_above(std::fabs(f)));
+    std::string exact = exact_decimal(midpoint_above(std::fabs(f)));
     size_t e = exact.find('e');
     // 21 bytes are the first digit, the point and 19 more.
     for (size_t cut = 21; cut <= e && !HasFailure(); ++cut) {
@@ -333,6 +311,35 @@ TEST(float_convert, midpoints_cut_at_every_length_read_as_strtof_reads_them) {
       expect_as_strtof(last_digit_moved(text, 1));
       expect_as_strtof(last_digit_moved(text, -1));
     }
+  }
+}
+
+// The points a quarter and three quarters of a step above floats of the
+// top subnormal binade, 2^-127 to 2^-126, where strtof's decimal conversion
+// leaves out the 25th significant bit (see round_binary): each exact, one
+// unit off in its last digit either way, with a nonzero digit far past it,
+// in fixed form and signed. Seeded floats, even and odd, and the binade's
+// ends.
+TEST(float_convert, quarter_points_of_the_top_subnormal_binade_read_as_strtof_reads_them) {
+  std::mt19937_64 rng(0x3'4a7e'5b0dULL);
+  std::vector<uint32_t> floats = {0x400000, 0x400001, 0x7fffcc, 0x7ffffe, 0x7fffff};
+  for (int i = 0; i < 3'000; ++i)
+    floats.push_back(0x400000 | static_cast<uint32_t>(rng() & 0x3fffff));
+  for (uint32_t s : floats) {
+    for (double quarters : {1.0, 3.0}) {
+      double point = std::ldexp(4.0 * s + quarters, -151);
+      std::string exact = exact_decimal(point);
+      size_t e = exact.find('e');
+      char fixed[200];
+      std::snprintf(fixed, sizeof fixed, "%.151f", point);
+      for (const std::string& text :
+           {exact, "-" + exact, std::string(fixed), "-" + std::string(fixed),
+            last_digit_moved(exact, 1), last_digit_moved(exact, -1),
+            exact.substr(0, e) + run(30, '0') + "1" + exact.substr(e)}) {
+        expect_as_strtof(text);
+      }
+    }
+    if (HasFailure()) break;
   }
 }
 

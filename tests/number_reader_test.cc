@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "number_io/number_reader.h"
+#include "number_test_support.h"
 #include "test_support.h"
 
 // Names a result in failure messages.
@@ -62,18 +63,6 @@ std::string shown(std::string_view text) {
   return "\"" + escape_bytes(text.substr(0, 80)) + "..." +
          escape_bytes(text.substr(text.size() - 60)) + "\" (" + std::to_string(text.size()) +
          " bytes)";
-}
-
-// Failed assertions of the running test so far.
-int failures() {
-  return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-}
-
-std::string hexfloat(uint32_t bits) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%a (0x%08" PRIx32 ")",
-                static_cast<double>(std::bit_cast<float>(bits)), bits);
-  return text;
 }
 
 bool is_c_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -177,8 +166,8 @@ scanned expect_like_libc(number_reader& in, const std::string& rest, conversion 
   if (got.kind != want.kind) return got;
   if (got.kind == scan_result::ok && how == conversion::real) {
     EXPECT_EQ(got.float_bits, want.float_bits)
-        << name << " of " << shown(rest) << context << ": read " << hexfloat(got.float_bits)
-        << ", sscanf " << hexfloat(want.float_bits);
+        << name << " of " << shown(rest) << context << ": read " << hexfloat_bits(got.float_bits)
+        << ", sscanf " << hexfloat_bits(want.float_bits);
   }
   if (got.kind == scan_result::ok && how == conversion::integer) {
     EXPECT_EQ(got.int_value, want.int_value) << name << " of " << shown(rest) << context;
@@ -195,109 +184,8 @@ void expect_like_libc(const std::string& text, conversion how) {
   expect_like_libc(in, text, how, "");
 }
 
-// A string of `n` decimal digits drawn from `rng`.
-std::string random_digits(std::mt19937_64& rng, size_t n) {
-  std::string s(n, '0');
-  for (char& c : s) c = static_cast<char>('0' + rng() % 10);
-  return s;
-}
-
-// The exact decimal expansion of `value` (all its significant digits).
-std::string exact_decimal(double value) {
-  char text[1200];
-  std::snprintf(text, sizeof text, "%.780e", value);
-  return text;
-}
-
-// The float halfway between `f` (finite, not the largest) and the next one
-// away from zero, exactly.
-double midpoint_above(float f) {
-  float next = std::nextafter(f, f < 0 ? -INFINITY : INFINITY);
-  return (static_cast<double>(f) + static_cast<double>(next)) / 2;
-}
-
 // The odd forms of the table, read with both conversions.
-const std::vector<std::string>& odd_forms() {
-  static const std::vector<std::string> forms = [] {
-    std::vector<std::string> v = {
-        "", " ", "0", "-0", "+0", "1", "-1", "+1", "007", "-007.50", "000000000000000000000001",
-        ".5", "-.5", "+.5", "5.", "-5.", ".", "-.", "+.", "..5", "-", "+", "+-1", "-+1", "--1",
-        "1e5", "1E-5", "1e+5", "1e", "1E", "1e+", "1e-", "1e+-5", "1e5e5", "1e5.5", "1.0.5",
-        "1..5", ".e5", "0.e5", "5.e", "e5", "1e0005", "1e-0", "1 e5",
-        "0x1.8p1", "0X.8P+1", "0x", "0X", "0x.", "-0x.", "0xp1", "0x1p", "0x1p+", "0x1p-",
-        "0x1e3", "0x1E3p-2", "0x.p1", "0x.8", "0xg", "0x-1", "00x1", "0x0", "-0x0p0",
-        "0xABCDEFp-20", "0xabcdef.abcdefP+3", "0x1.fffffep127", "0x1.ffffffp127",
-        "0x1p127", "0x1p128", "0x8p124", "0x10p123", "0x0.1p131", "0x1.fffffefp127",
-        "0x1p-126", "0x1p-149", "0x1p-150", "0x1.000002p-150", "0x1.8p-150", "0x3p-151",
-        "0x1p-151", "0x1.000001p0", "0x1.000003p0", "0x1.0000010000000000001p0",
-        "inf", "INF", "-inf", "+Inf", "iNfInItY", "infinity", "-INFINITY", "infin", "infinit",
-        "infinityx", "infx", "inx", "ix", "i", "in", "-i", "nan", "NAN", "-nan", "+nan", "nAn",
-        "NaN(12)", "nan(", "nax", "na", "n", "-n", "nanx", "nan.5",
-        "1e39", "-1e39", "3.4028235e38", "3.4028236e38", "3.40282356e38", "3.40282357e38",
-        "3.4028234663852886e38", "3.4028235677973366e38", "3.4028235677973367e38",
-        "1e38", "1e-38", "1.17549435e-38", "1.1754942e-38", "1e-45", "1.4e-45",
-        "7.006e-46", "7.0064923216240854e-46", "7.0064923216240862e-46", "1e-46",
-        "-1e-46", "2.1019477e-45", "1e-40", "9.99999e-41",
-        // Halfway between 1 and the next float, and just off it either way.
-        "1.000000059604644775390625", "1.000000059604644775390624",
-        "1.000000059604644775390626", "1.000000178813934326171875",
-        "16777217", "16777219", "33554434", "33554435", "0.1", "0.2", "0.3", "1e-10",
-        // Float midpoints short enough for the quick routes, and their neighbours.
-        "8388608.5", "8388609.5", "-8388610.5", "8388608.5000000001", "8388608.4999999999",
-        "4096.000244140625", "4096.000244140624", "4096.000244140626", "-4096.000732421875",
-        "83886085e-1", "0.83886085e7", "167772170e-1", "1677721.7e1",
-        // Mantissas of 19 and 20 digits, some of which wrap 64 bits.
-        "9999999999999999999", "99999999999999999999", "18446744073709551617",
-        "18446744073709551616.5", "1844674407370955161.7e1", "0.18446744073709551617e20",
-        "9007199254740993", "9007199254740993e-3", "900719925474099.3", "1e22", "1e23",
-        "1.5e-22", "15e-23", "123456789012345678e-10", "1e0022", "1e00022", "1e-0022",
-        "1e99999999999999999999", "1e-99999999999999999999", "-1e99999999999999999999",
-        "0e99999999999999999999", "0x1p99999999999999999999", "0x1p-99999999999999999999",
-        "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967297",
-        "99999999999999999999", "-99999999999999999999", "9223372036854775807",
-        "9223372036854775808", "-9223372036854775809", "0x10", "1.0",
-        "12abc", "1\xff", "\xff", "\x80" "1", "1,5", "1_000", "(1)", "1\r\n", "-1\r\n2",
-    };
-    // Every C white-space byte as leading space, alone and mixed.
-    for (const char* space : {" ", "\t", "\n", "\v", "\f", "\r", "\r\n", " \t\n\v\f\r"}) {
-      v.push_back(std::string(space) + "1.5");
-      v.push_back(std::string(space) + "-7");
-      v.push_back(std::string(space));
-      v.push_back(std::string(space) + "x");
-    }
-    // Long digit strings, with and without nonzero digits far out.
-    std::mt19937_64 rng(20240501);
-    for (size_t n : {100, 799, 800, 801, 1000, 5000}) {
-      v.push_back(std::string(n, '0') + "1");
-      v.push_back("0." + std::string(n, '0') + "1");
-      v.push_back("1" + std::string(n, '0'));
-      v.push_back("1." + std::string(n, '0') + "1");
-      v.push_back(random_digits(rng, n) + "e-" + std::to_string(n));
-      v.push_back("0." + random_digits(rng, n));
-      v.push_back("0x" + std::string(n, '0') + "1p0");
-      v.push_back("0x1." + std::string(n, '0') + "1p0");
-      v.push_back("0x1" + std::string(n, '0') + "p-" + std::to_string(4 * n));
-    }
-    v.push_back("0." + std::string(5000, '0') + "1e5000");
-    v.push_back("0." + std::string(5000, '0') + "1e5001");
-    v.push_back(std::string(5000, '9') + "e-5000");
-    // Float midpoints written exactly, then nudged by a digit far out.
-    for (float f : {1.0f, 1.5f, 3.0e38f, 1e-38f, 1.0e-44f, 0.1f, 123456.7f}) {
-      double mid = midpoint_above(f);
-      std::string exact = exact_decimal(mid);
-      v.push_back(exact);
-      std::string mantissa = exact.substr(0, exact.find('e'));
-      std::string exponent = exact.substr(exact.find('e'));
-      v.push_back(mantissa + std::string(2000, '0') + "1" + exponent);
-      v.push_back("-" + mantissa + std::string(2000, '0') + "1" + exponent);
-      char text[64];
-      std::snprintf(text, sizeof text, "%a", mid);
-      v.push_back(text);
-    }
-    return v;
-  }();
-  return forms;
-}
+const std::vector<std::string>& odd_forms() { return edge_tokens(); }
 
 TEST(number_reader, odd_forms_read_as_sscanf_reads_them) {
   // Each form alone, and with more text after it than the reader's quick
@@ -327,8 +215,8 @@ TEST(number_reader, the_hex_float_range_ends_at_two_to_the_128) {
     float f = 0;
     ASSERT_EQ(in.read_float(f), scan_result::ok) << c.text;
     EXPECT_EQ(std::bit_cast<uint32_t>(f), std::bit_cast<uint32_t>(c.value))
-        << c.text << ": read " << hexfloat(std::bit_cast<uint32_t>(f)) << ", want "
-        << hexfloat(std::bit_cast<uint32_t>(c.value));
+        << c.text << ": read " << hexfloat(f) << ", want "
+        << hexfloat(c.value);
   }
 }
 
@@ -812,8 +700,8 @@ void expect_like_strtof(const std::string& alone) {
     float got = -12345.0f;
     ASSERT_EQ(in.read_float(got), scan_result::ok) << shown(text);
     EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
-        << shown(text) << ": read " << hexfloat(std::bit_cast<uint32_t>(got)) << ", strtof "
-        << hexfloat(std::bit_cast<uint32_t>(want));
+        << shown(text) << ": read " << hexfloat(got) << ", strtof "
+        << hexfloat(want);
     EXPECT_EQ(in.offset(), end - text.c_str()) << shown(text);
   }
 }
@@ -843,10 +731,7 @@ TEST(number_reader, random_doubles_round_straight_to_float) {
                      (rng() % 2 ? 1 : -1));
     // A float midpoint and doubles a few units in the last place off it, where
     // rounding through double goes the wrong way.
-    float f;
-    do {
-      f = std::bit_cast<float>(static_cast<uint32_t>(rng()));
-    } while (!std::isfinite(f) || std::fabs(f) == FLT_MAX);
+    float f = random_finite_float(rng);
     double mid = midpoint_above(f);
     values.push_back(mid);
     double near = mid;
@@ -1033,6 +918,46 @@ TEST(number_reader, chunked_reads_match_reads_from_memory) {
     text += rng() % 5 == 0 ? "\n" : rng() % 2 ? " " : "\r\n";
   }
   expect_same_through_fd(text, {conversion::real}, file);
+}
+
+// The point three quarters of a step above a float of the top subnormal
+// binade, where strtof leaves out the 25th significant bit, and a quarter
+// of a step above, written in many ways: digits and an exponent, fixed,
+// signed, with leading and trailing zeros, the point anywhere, and just
+// above. Each is read from memory, ending anywhere near the end of the
+// input, and through a descriptor in chunks that cut it at every place.
+TEST(number_reader, quarter_points_of_the_top_subnormal_binade_read_as_sscanf_reads_them) {
+  file_of file;
+  for (uint32_t s : {0x400000u, 0x400001u, 0x5a3c7eu, 0x7fffccu, 0x7fffffu}) {
+    for (double quarters : {1.0, 3.0}) {
+      char fixed[200];
+      std::snprintf(fixed, sizeof fixed, "%.151f", std::ldexp(4.0 * s + quarters, -151));
+      // The value is digits * 10^-151.
+      std::string digits = fixed;
+      digits = digits.substr(digits.find_first_not_of("0.", 0));
+      int n = static_cast<int>(digits.size());
+      auto with_exponent = [](const std::string& mantissa, int e) {
+        return mantissa + "e" + std::to_string(e);
+      };
+      std::vector<std::string> cases = {
+          digits + "e-151",
+          fixed,
+          "-" + std::string(fixed),
+          "+" + std::string(fixed),
+          "000" + std::string(fixed) + "000000",
+          with_exponent(digits.substr(0, 1) + "." + digits.substr(1), n - 152),
+          with_exponent("-" + digits.substr(0, 17) + "." + digits.substr(17), n - 168),
+          with_exponent("0.00000" + digits + "0000000000", n - 146),
+          with_exponent(digits + std::string(200, '0'), -351),
+          with_exponent(digits + "1", -152),
+      };
+      for (const std::string& token : cases) {
+        for (size_t pad = 0; pad <= 40 && failures() < 40; pad += 8)
+          expect_sequence_like_libc(token + " " + std::string(pad, '7'), {conversion::real});
+        expect_same_through_fd(token + " 5", {conversion::real}, file);
+      }
+    }
+  }
 }
 
 TEST(number_reader, tracks_line_column_and_token_text) {
@@ -1229,6 +1154,120 @@ TEST(number_reader, reads_no_more_of_a_failed_number_than_asked) {
   in->complete_token_text(number_reader::max_token_text, milliseconds(60000));
   EXPECT_EQ(in->token_text(), bad);
   close(fds[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// One read as a run makes it, at the cursor or through the reader, and what
+// the reader tells after it. Line, column and token text count only after a
+// failure; `echo` is what "%f" writes from a whole number's digits.
+struct run_step {
+  scan_result kind = scan_result::ok;
+  uint32_t float_bits = 0;
+  int32_t int_value = 0;
+  int64_t offset = 0;
+  int64_t line = 0, column = 0;
+  std::string token;
+};
+
+run_step read_step(number_reader& in, conversion how, bool at_cursor, const std::string& where) {
+  run_step s;
+  float f = -12345.0f;
+  if (at_cursor) {
+    const char* p = in.cursor();
+    if (how == conversion::real) {
+      const char* digits = nullptr;
+      s.kind = in.read_float_at(p, f, digits);
+      if (s.kind == scan_result::ok && digits != nullptr) {
+        char want[64];
+        std::snprintf(want, sizeof want, "%f", static_cast<double>(f));
+        std::string echo = (std::signbit(f) ? "-" : "") + std::string(digits, p) + ".000000";
+        EXPECT_EQ(echo, want) << where << ": the whole number's digits";
+      }
+    } else {
+      s.kind = in.read_int_at(p, s.int_value);
+    }
+    in.commit(p);
+  } else if (how == conversion::real) {
+    s.kind = in.read_float(f);
+  } else {
+    s.kind = in.read_int(s.int_value);
+  }
+  if (how == conversion::real && s.kind == scan_result::ok) s.float_bits = std::bit_cast<uint32_t>(f);
+  s.offset = in.offset();
+  if (s.kind != scan_result::ok) {
+    s.line = in.line();
+    s.column = in.column();
+    s.token = std::string(in.token_text());
+  }
+  return s;
+}
+
+// Reads `text` with the conversions of `pattern` ('i' for "%d", 'f' for
+// "%f", in turn) at the cursor and through the reader, from memory and
+// through a descriptor in chunks of several sizes, up to the first read
+// that fails; every step must agree.
+void expect_cursor_reads_as_reader(const std::string& text, std::string_view pattern,
+                                   file_of (&files)[2]) {
+  for (size_t max_read : {size_t{0}, size_t{1}, size_t{3}, size_t{64}, size_t{4096},
+                          number_reader::buffer_size}) {
+    // Each its own copy: guarded() keeps one, a descriptor has one offset.
+    std::string copy = text;
+    std::unique_ptr<number_reader> readers[2];
+    for (int k = 0; k < 2; ++k)
+      readers[k] = max_read == 0 ? std::make_unique<number_reader>(k == 0 ? guarded(text)
+                                                                           : std::string_view(copy))
+                                 : std::make_unique<number_reader>(files[k].hold(text), max_read);
+    for (size_t i = 0; i < 64; ++i) {
+      conversion how = pattern[i % pattern.size()] == 'i' ? conversion::integer : conversion::real;
+      std::string where = "read " + std::to_string(i) + " of " + shown(text) + " in chunks of " +
+                          std::to_string(max_read);
+      run_step want = read_step(*readers[0], how, false, where);
+      run_step got = read_step(*readers[1], how, true, where + " at the cursor");
+      ASSERT_EQ(got.kind, want.kind) << where;
+      EXPECT_EQ(got.float_bits, want.float_bits)
+          << where << ": " << hexfloat_bits(got.float_bits) << ", read_float "
+          << hexfloat_bits(want.float_bits);
+      EXPECT_EQ(got.int_value, want.int_value) << where;
+      EXPECT_EQ(got.offset, want.offset) << where;
+      EXPECT_EQ(got.line, want.line) << where;
+      EXPECT_EQ(got.column, want.column) << where;
+      EXPECT_EQ(got.token, want.token) << where;
+      if (got.kind != scan_result::ok || failures() > 0) break;
+    }
+  }
+}
+
+TEST(number_reader, reads_at_the_cursor_as_through_the_reader) {
+  struct {
+    const char* text;
+    const char* pattern;
+  } cases[] = {
+      {"1 2.5 -3 4\n2 0.0002003268221376726 1e-5 0x1.8p+1\n3 -7 12345678 1234567\n", "ifff"},
+      {"-4 0 -0 +0 007\r\n+5 1.000000059604644775390625 8388608.5 nan\r\n", "iffff"},
+      {"1 2 3\n4 5 6\n7 8 x\n", "iff"},
+      {"1 2 3\n2147483648 5 6\n", "iff"},
+      {"1 2 3\n-2147483648 5 6\n-2147483649 1 1\n", "iff"},
+      {"1 2\n\n\n  \t3 4\n\v\f5 infinity\n6 -INF\n7 1e\n", "if"},
+      {"9 1.5 2.5 3.5 4.5 5.5 6.5 7.5 8.5 9.5 10.5 11.5 12.5 13.5 14.5 15.5 16.5 0x1p-149", "ifffffffffffffffff"},
+      {"1 1.5e+ 2", "iff"},
+      {"1 00000000000000000000000000000000000000000001 2 3 4 5 6 7 8 9 10 11 12 13 14", "if"},
+      {"1 0.0000000000000000000000000000000012345678901234567890e20 7 7 7 7 7 7 7 7 7", "if"},
+      {"", "i"},
+      {"   \n", "f"},
+  };
+  file_of files[2];
+  for (const auto& c : cases) expect_cursor_reads_as_reader(c.text, c.pattern, files);
+  // Every edge token as a value among others, far enough from the end of the
+  // input for the padded route, and at its very end.
+  for (const std::string& token : edge_tokens()) {
+    if (token.size() > 200 || failures() > 0) continue;
+    std::string line = "7 1.25 " + token + " -3 0.5\n8 12 0.0033059443718483077 6\n";
+    expect_cursor_reads_as_reader(line + line + line, "iffff", files);
+    expect_cursor_reads_as_reader("7 " + token, "if", files);
+  }
 }
 
 }  // namespace

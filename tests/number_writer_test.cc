@@ -22,13 +22,10 @@
 #include "data/feature_tables.h"
 #include "number_io/number_writer.h"
 #include "number_io/output_stream.h"
+#include "number_test_support.h"
 
 namespace {
 
-// Failed assertions of the running test so far.
-int failures() {
-  return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-}
 
 // Bytes past the room a writer may use, which it must leave alone.
 constexpr size_t guard_bytes = 16;

@@ -1,7 +1,8 @@
 // Refuses at compile time the flags under which float and double arithmetic
 // stops rounding as IEEE 754 says: the scaling rule and the %f writer are
 // defined to the last bit, so such a build would write other bytes.
-#pragma once
+#ifndef DENSESCALE_NUMBER_IO_ARITHMETIC_CHECKS_H_
+#define DENSESCALE_NUMBER_IO_ARITHMETIC_CHECKS_H_
 
 #include <cfloat>
 
@@ -20,3 +21,5 @@
 #elif defined(__GCC_IEC_559) && __GCC_IEC_559 == 0
 #error "densescale needs IEEE 754 arithmetic, and the compiler says these flags give some of it up; build without them"
 #endif
+
+#endif  // DENSESCALE_NUMBER_IO_ARITHMETIC_CHECKS_H_

@@ -249,4 +249,14 @@ struct hex_run {
 #endif
 }
 
+// The first `n` (0 to 8) bytes of a word set.
+[[gnu::always_inline]] inline uint64_t byte_mask(int n) {
+  return n == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+}
+
+// The bytes of `word` that are not '0', among its first `n` (0 to 8).
+[[gnu::always_inline]] inline uint64_t nonzero_digit_bytes(uint64_t word, int n) {
+  return (word ^ 0x3030303030303030) & byte_mask(n);
+}
+
 #endif  // DENSESCALE_NUMBER_IO_DIGIT_WORDS_H_

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr uint32_t infinity_bits = 0x7f800000;
-
+#ifdef DENSESCALE_COUNT_EXACT_PATH
 std::atomic<uint64_t> exact_conversions{0};
+#endif
 
 // An unsigned integer of up to `capacity` 64-bit limbs, lowest first: just
 // what the comparison of a token with a midpoint needs. The bound is proved
@@ -184,8 +184,11 @@ int compare_by_fraction(const float_token& t, uint64_t odd, int64_t j) {
 // (379 bits), 5^-e at most 5^160 (372 bits) with odd below 2^26, well
 // inside 12 limbs of 64 bits (768 bits). When D * 10^e equals m, a sticky
 // tail lies above it; when it is below, it is below by at least 10^e, since
-// m, of at most 113 significant digits, is a multiple of 10^e (see
-// max_tail_digits), so the tail cannot lift it past m.
+// m, of at most 113 significant digits (see max_tail_digits), or 114 for
+// the points round_as_strtof_decimal asks about, is a multiple of 10^e, so
+// the tail cannot lift it past m. (A sticky tail means 114 kept digits;
+// when D * 10^e < m, m's first digit is no lower than D's, so its 114th,
+// or its last if it has fewer, is no lower than D's last.)
 [[gnu::noinline]] int compare_as_integers(const float_token& t, uint64_t odd, int64_t j) {
   big_integer lhs = kept_digits(t);
   big_integer rhs(odd);
@@ -209,13 +212,15 @@ int compare_with_midpoint(const float_token& t, uint64_t odd, int64_t j) {
   return quick != 2 ? quick : compare_as_integers(t, odd, j);
 }
 
-// The exact path: the nearest float to the decimal token `t`, given `low`,
+// Rung 5: the nearest float to the decimal token `t`, given `low`,
 // a finite float at or below it whose successor lies above it. The answer
 // is `low` or its successor, as the token lies below or above the point
 // halfway between them; on the point itself, the one with an even
 // significand, whose bits are even.
-uint32_t round_exactly(const float_token& t, uint32_t low) {
+uint32_t exact_rounding(const float_token& t, uint32_t low) {
+#ifdef DENSESCALE_COUNT_EXACT_PATH
   exact_conversions.fetch_add(1, std::memory_order_relaxed);
+#endif
   uint32_t exponent_field = low >> 23;
   uint64_t significand = low & 0x7fffff;
   int64_t ulp = -149;
@@ -229,30 +234,28 @@ uint32_t round_exactly(const float_token& t, uint32_t low) {
   return low + (low & 1);
 }
 
-// round_decimal_fully, inline in the conversions of this file.
+// Rung 3, round_by_full_product, inline in the conversions of this file.
 [[gnu::always_inline]] inline float_rounding full_product_rounding(uint64_t w, int q) {
-  const pow10_entry& p = pow10_table[static_cast<size_t>(q - pow10_min_exponent)];
-  int z = std::countl_zero(w);
-  uint64_t m = w << z;
-  uint128 high = uint128{m} * p.high;
-  uint128 low = uint128{m} * p.low;
+  decimal_product product(w, q);
+  uint128 high = uint128{product.m} * product.row->high;
+  uint128 low = uint128{product.m} * product.row->low;
   uint128 middle = uint128{static_cast<uint64_t>(high)} + (low >> 64);
   uint64_t p2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
   uint64_t p1 = static_cast<uint64_t>(middle);
   uint64_t p0 = static_cast<uint64_t>(low);
-  int scale = p.binary_exponent - z;  // the value is about P * 2^scale
-  int binade = 190 + static_cast<int>(p2 >> 63) + scale;
-  if (binade >= 128) return {0x7f800000, true};
+  int binade = product.binade(p2);
+  if (binade >= 128) return {infinity_bits, true};
   // Below 2^-151 even with the error: under half the least subnormal.
   if (binade < -151) return {0, true};
-  int ulp = std::max(binade - 23, -149);
-  int k = ulp - 1 - scale - 128;  // the round bit's place in p2, 38 to 64
-  uint64_t significand = k >= 63 ? 0 : p2 >> (k + 1);
+  int ulp = decimal_product::ulp(binade);
+  int k = product.round_bit(ulp);
+  uint32_t bits = k >= 63 ? static_cast<uint32_t>(ulp + 149) << 23
+                          : decimal_product::bits_above(p2, k, ulp);
   uint64_t round = k == 64 ? 0 : (p2 >> k) & 1;
   uint64_t below_mask = k == 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
   uint64_t below = p2 & below_mask;
-  uint32_t bits = static_cast<uint32_t>(significand) + (static_cast<uint32_t>(ulp + 149) << 23);
-  if (below == below_mask && p1 == ~uint64_t{0}) return {bits + static_cast<uint32_t>(round), round != 0};
+  if (below == below_mask && p1 == ~uint64_t{0})
+    return {bits + static_cast<uint32_t>(round), round != 0};
   if (round == 0) return {bits, true};
   bool above_half = below != 0 || p1 != 0 || p0 != 0 || q < 0;
   return {bits + (above_half || (bits & 1) ? 1u : 0u), true};
@@ -271,8 +274,8 @@ struct range_result {
   range_rounding how;
 };
 
-// round_decimal's reading of H, the top word of m * high(T), widened to a
-// range. With the notation of round_decimal_fully, w * 10^q is X * 2^(b - z)
+// round_by_top_word's reading of H, the top word of m * high(T), widened to
+// a range. With the notation of decimal_product, w * 10^q is X * 2^(b - z)
 // and (w + 1) * 10^q is X plus 2^z * (T + d) < 2^(z + 128); since X < P +
 // 2^64 and P's top word is H or H + 1, every value of the range has its bits
 // from 128 up within [H, H + 1 + 2^z]. With H's round bit set, every value
@@ -282,70 +285,72 @@ struct range_result {
 // midpoint just above H's significand, and no other. The caller's token
 // lies past the lower end. Subnormals far down go to the full route.
 range_result round_range(uint64_t w, int q) {
-  const pow10_entry& p = pow10_table[static_cast<size_t>(q - pow10_min_exponent)];
-  int z = std::countl_zero(w);
-  uint64_t h = static_cast<uint64_t>((uint128{w << z} * p.high) >> 64);
-  int scale = p.binary_exponent - z;
-  int binade = 190 + static_cast<int>(h >> 63) + scale;
-  int ulp = std::max(binade - 23, -149);
-  int k = ulp - 1 - scale - 128;
-  if (binade >= 128 || binade < -151 || k >= 63 || z > 32) return {0, range_rounding::unknown};
+  decimal_product product(w, q);
+  uint64_t h = product.top_word();
+  int binade = product.binade(h);
+  int ulp = decimal_product::ulp(binade);
+  int k = product.round_bit(ulp);
+  if (binade >= 128 || binade < -151 || k >= 63 || product.z > 32)
+    return {0, range_rounding::unknown};
   uint64_t below_mask = (uint64_t{1} << k) - 1;
-  uint32_t bits =
-      static_cast<uint32_t>(h >> (k + 1)) + (static_cast<uint32_t>(ulp + 149) << 23);
+  uint32_t bits = decimal_product::bits_above(h, k, ulp);
   if ((h >> k) & 1) return {bits + 1, range_rounding::alike};
-  bool clear = (h & below_mask) + (uint64_t{1} << z) + 2 <= below_mask;
+  bool clear = (h & below_mask) + (uint64_t{1} << product.z) + 2 <= below_mask;
   return {bits, clear ? range_rounding::alike : range_rounding::straddled};
 }
 
-// long_decimal_bits below by the full products of both ends: out of line,
+// round_by_both_ends by the full products of both ends: out of line,
 // since the top word settles nearly every token.
-[[gnu::noinline]] uint32_t long_decimal_bits_fully(const float_token& t, int q) {
+[[gnu::noinline]] float_rounding both_ends_fully(const float_token& t, int q) {
   float_rounding r = full_product_rounding(t.significand, q);
   float_rounding up = full_product_rounding(t.significand + 1, q);
-  if (r.decided && up.decided && r.bits == up.bits) return r.bits;
-  return round_exactly(t, !r.decided || up.decided ? r.bits : up.bits);
-}
-
-// The nearest float to a decimal token with a nonzero significand w and a
-// sticky tail.
-//
-// The token lies strictly between w * 10^q and (w + 1) * 10^q. Those differ
-// by one unit in the 19th digit, under 10^-18 of either, while neighbouring
-// floats and midpoints lie at least 2^-25 of their size apart; so at most
-// one of them lies in between. If the two ends round alike, so does everything between them.
-// Otherwise a midpoint lies between the ends, the token rounds to one of the
-// two floats beside it, and the lower of those is the float below either
-// end that is still undecided, or else the lower end's nearest float.
-// The top word mostly tells which; the full products tell the rest.
-uint32_t long_decimal_bits(const float_token& t) {
-  if (t.exponent < pow10_min_exponent) return 0;
-  if (t.exponent > pow10_max_exponent) return infinity_bits;
-  int q = static_cast<int>(t.exponent);
-  range_result range = round_range(t.significand, q);
-  if (range.how == range_rounding::alike) return range.bits;
-  if (range.how == range_rounding::straddled) return round_exactly(t, range.bits);
-  return long_decimal_bits_fully(t, q);
-}
-
-// The same for w * 10^q exactly, w > 0. Its callers have tried the top
-// word already, or take the bounded scan's rare tokens.
-uint32_t plain_decimal_bits(uint64_t w, int64_t q) {
-  if (q < pow10_min_exponent) return 0;
-  if (q > pow10_max_exponent) return infinity_bits;
-  float_rounding r = full_product_rounding(w, static_cast<int>(q));
-  if (r.decided) return r.bits;
-  float_token t;
-  t.significand = w;
-  t.exponent = q;
-  return round_exactly(t, r.bits);
+  if (r.decided && up.decided && r.bits == up.bits) return r;
+  return {!r.decided || up.decided ? r.bits : up.bits, false};
 }
 
 float with_sign(bool negative, float magnitude) { return negative ? -magnitude : magnitude; }
 
 }  // namespace
 
-float_rounding round_decimal_fully(uint64_t w, int q) { return full_product_rounding(w, q); }
+float_rounding round_by_full_product(uint64_t w, int q) { return full_product_rounding(w, q); }
+
+// The token lies strictly between w * 10^q and (w + 1) * 10^q. Those differ
+// by one unit in the 19th digit, under 10^-18 of either, while neighbouring
+// floats and midpoints lie at least 2^-25 of their size apart; so at most
+// one of them lies in between. If the two ends round alike, so does
+// everything between them. Otherwise a midpoint lies between the ends, the
+// token rounds to one of the two floats beside it, and the lower of those
+// is the float below either end that is still undecided, or else the lower
+// end's nearest float. The top word mostly tells which; the full products
+// tell the rest.
+float_rounding round_by_both_ends(const float_token& t) {
+  int q = static_cast<int>(t.exponent);
+  range_result range = round_range(t.significand, q);
+  if (range.how == range_rounding::alike) return {range.bits, true};
+  if (range.how == range_rounding::straddled) return {range.bits, false};
+  return both_ends_fully(t, q);
+}
+
+// The answer is `low` or its successor, as the token lies below or above
+// the point halfway between them; on the point itself, the one with an
+// even significand, whose bits are even.
+uint32_t round_exactly(const float_token& t, uint32_t low) { return exact_rounding(t, low); }
+
+uint32_t round_past_top_word(uint64_t w, int q) {
+  float_rounding r = full_product_rounding(w, q);
+  if (r.decided) return r.bits;
+  float_token t;
+  t.significand = w;
+  t.exponent = q;
+  return exact_rounding(t, r.bits);
+}
+
+uint32_t round_long_token(const float_token& t) {
+  float_rounding r = round_by_both_ends(t);
+  return round_as_strtof_decimal(t, r.decided ? r.bits : exact_rounding(t, r.bits));
+}
+
+
 
 // The value lies in [2^top, 2^(top+1)). Its last significand bit has the
 // place 2^(top-23), or 2^-149 for subnormals; `drop` is how many low bits of
@@ -359,6 +364,19 @@ float_rounding round_decimal_fully(uint64_t w, int q) { return full_product_roun
 // one there) nor towards a tie being broken, while every later bit does.
 // "0x1.000001p-150", 2^-150 and a little more, is zero, and
 // "0x1.400001p-148" ties to 0x1p-148. The tests check this against strtof.
+//
+// strtof's decimal conversion departs in the same way, but only in the top
+// binade of the subnormals, 2^-127 to 2^-126: it behaves as if it worked
+// out 25 significant bits there, as for a normal float, and lost the last
+// in shifting them to the subnormal's 23. Lower down it rounds to nearest.
+// Losing the 25th bit changes a result only where what is left is a tie
+// that goes the other way: exactly (s + 3/4) * 2^-149 with s even, which
+// strtof reads as s * 2^-149, not the nearest (s + 1) * 2^-149. An odd s
+// rounds up either way, and so does any value above the point, however
+// little. Such a point has 113 or 114 significant digits, more than
+// DECIMAL_DIG, which the C standard lets round either way; the reader gives
+// the C library's bits, so it copies this too, in round_as_strtof_decimal.
+// The tests and the exhaustive sweep compare these points with strtof.
 uint32_t round_binary(uint64_t m, int64_t e, bool sticky) {
   int leading = 63 - std::countl_zero(m);
   int64_t top = leading + e;
@@ -378,29 +396,40 @@ uint32_t round_binary(uint64_t m, int64_t e, bool sticky) {
   return exponent_bits + static_cast<uint32_t>(significand) + (up ? 1u : 0u);
 }
 
-float convert_plain(float_form kind, bool negative, uint64_t significand, int64_t exponent) {
-  using limits = std::numeric_limits<float>;
-  uint32_t bits = 0;
-  switch (kind) {
-    case float_form::infinity:
-      return with_sign(negative, limits::infinity());
-    case float_form::nan:
-      return with_sign(negative, limits::quiet_NaN());
-    case float_form::hex:
-      if (significand != 0) bits = round_binary(significand, exponent, false);
-      break;
-    case float_form::decimal:
-      if (significand != 0) bits = plain_decimal_bits(significand, exponent);
-      break;
-  }
-  return with_sign(negative, std::bit_cast<float>(bits));
+namespace {
+
+// round_as_strtof_decimal past its first test, out of line: few tokens come
+// this far. The point (s + 3/4) * 2^-149 above an even s from 2^22 to
+// 2^23 - 2 rounds to nearest = s + 1: odd, above 2^22 and below 2^23. As
+// (4s + 3) * 5^151 * 10^-151 it has its last digit, a 5, at 10^-151 and
+// its first at 10^-39 or 10^-38: 113 or 114 significant digits. A token
+// equal to it keeps all of them, 19 in its significand and so 94 or more
+// in its tail, with nothing nonzero past them. The point lies within one
+// float of the token, as compare_as_integers asks; compare_by_fraction
+// gives up on it for any exponent q of the token (q < -64, or a fraction
+// of 151 + q bits, more than 64).
+[[gnu::noinline]] uint32_t three_quarter_point_bits(const float_token& t, uint32_t nearest) {
+  if (nearest <= 0x400000 || (nearest & 1) == 0 || t.ntail < 94 || t.tail_sticky) return nearest;
+  uint64_t s = nearest - 1;
+  return compare_as_integers(t, 4 * s + 3, -151) == 0 ? nearest - 1 : nearest;
+}
+
+}  // namespace
+
+// A normal float, nearly every result, takes one compare.
+uint32_t round_as_strtof_decimal(const float_token& t, uint32_t nearest) {
+  if (nearest >= 0x800000) return nearest;
+  return three_quarter_point_bits(t, nearest);
 }
 
 float convert_token(const float_token& t) {
-  if (!t.sticky) return convert_plain(t.kind, t.negative, t.significand, t.exponent);
-  uint32_t bits = t.kind == float_form::hex ? round_binary(t.significand, t.exponent, true)
-                                             : long_decimal_bits(t);
-  return with_sign(t.negative, std::bit_cast<float>(bits));
+  if (t.kind == float_form::decimal)
+    return convert_decimal(t.negative, t.significand, t.exponent, t.sticky ? &t : nullptr);
+  if (t.kind != float_form::hex || !t.sticky)
+    return convert_plain(t.kind, t.negative, t.significand, t.exponent);
+  return with_sign(t.negative, std::bit_cast<float>(round_binary(t.significand, t.exponent, true)));
 }
 
+#ifdef DENSESCALE_COUNT_EXACT_PATH
 uint64_t exact_path_conversions() { return exact_conversions.load(std::memory_order_relaxed); }
+#endif

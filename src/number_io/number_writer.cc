@@ -22,29 +22,6 @@ inline int count_digits(uint64_t n) {
   return count + (n >= 10);
 }
 
-}  // namespace
-
-// Two digits at a time from the right.
-char* write_u64(uint64_t n, int min_digits, char* out) {
-  int count = count_digits(n);
-  if (count < min_digits) count = min_digits;
-  char* p = out + count;
-  for (; n >= 100; n /= 100) {
-    p -= 2;
-    write_pair(n % 100, p);
-  }
-  if (n >= 10) {
-    p -= 2;
-    write_pair(n, p);
-  } else {
-    *--p = static_cast<char>('0' + n);
-  }
-  while (p > out) *--p = '0';
-  return out + count;
-}
-
-namespace {
-
 // Writes `n` in decimal, at least `min_digits` digits.
 char* write_digits(uint128 n, int min_digits, char* out) {
   if (n >> 64 == 0) return write_u64(static_cast<uint64_t>(n), min_digits, out);
@@ -77,13 +54,9 @@ char* write_big_integer(uint64_t m, int e, char* out) {
   return out;
 }
 
-}  // namespace
-
 // Everything the usual routes leave comes here: values of 2^32 and more,
 // values too near a half-millionth to round in double, infinities and NaN.
 // Kept out of line so that the usual case pays for none of its registers.
-namespace {
-
 // format_fixed6_slowly for a finite value whose sign is written.
 [[gnu::noinline]] char* format_finite_fixed6(uint64_t bits, char* out) {
   int biased = static_cast<int>((bits >> 52) & 0x7ff);
@@ -120,6 +93,25 @@ namespace {
 }
 
 }  // namespace
+
+// Two digits at a time from the right.
+char* write_u64(uint64_t n, int min_digits, char* out) {
+  int count = count_digits(n);
+  if (count < min_digits) count = min_digits;
+  char* p = out + count;
+  for (; n >= 100; n /= 100) {
+    p -= 2;
+    write_pair(n % 100, p);
+  }
+  if (n >= 10) {
+    p -= 2;
+    write_pair(n, p);
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  while (p > out) *--p = '0';
+  return out + count;
+}
 
 // The words first, which need none of the registers of the exact route.
 [[gnu::noinline]] char* format_fixed6_slowly(double value, char* out) {

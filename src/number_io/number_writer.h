@@ -62,7 +62,7 @@ constexpr size_t max_quick_fixed6_length = 13;
 
 // format_float_fixed6 by its usual route alone, for values below 2^32 in
 // magnitude: what it writes, at most max_quick_float_fixed6_length bytes
-// with scratch, or nullptr, having written a scratch byte, for any other.
+// with scratch, or nullptr, having written nothing, for any other.
 inline char* try_format_float_fixed6(float value, char* out);
 
 // try_format_float_fixed6 at an `out` that holds a '-' already, which a
