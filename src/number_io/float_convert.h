@@ -48,8 +48,9 @@ constexpr int max_hex_significand_digits = 16;
 // significant digits are those of odd * 5^-j < 2^26 * 5^150 < 10^113. So it
 // has at most 113 significant decimal digits. The kept digits must reach as
 // far as its last one: then a token that agrees with the midpoint on every
-// kept digit and has a nonzero digit after them lies above it. A token with a tail has 19 significant digits
-// in its significand, and 19 + 95 = 114 reach far enough.
+// kept digit and has a nonzero digit after them lies above it. A token with
+// a tail has 19 significant digits in its significand, and 19 + 95 = 114
+// reach far enough.
 constexpr int max_tail_digits = 95;
 
 // What a scanned real is.
