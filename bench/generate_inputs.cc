@@ -104,7 +104,8 @@ bool write_spelling(const std::string& dir, const spelling& how) {
 // digits ("3.4e-05").
 std::string python_repr(double v) {
   char text[64];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific);
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, v, std::chars_format::scientific);
   const std::string s(text, error == std::errc() ? end : text);
   const size_t e_at = s.find('e');
   std::string digits = s.substr(0, 1) + (e_at > 1 ? s.substr(2, e_at - 2) : "");

@@ -37,7 +37,8 @@ for test in "$work"/repr_*.test; do
   maxmin=$work/$band.maxmin
   "$build_dir/bench/yardstick" "$maxmin" "$test" "$work/yardstick.out" >"$work/yardstick.stdout"
   "$build_dir/densescale" "$maxmin" "$test" "$work/densescale.out" >"$work/densescale.stdout"
-  cmp -s "$work/yardstick.out" "$work/densescale.out" && cmp -s "$work/yardstick.stdout" "$work/densescale.stdout" ||
+  cmp -s "$work/yardstick.out" "$work/densescale.out" &&
+    cmp -s "$work/yardstick.stdout" "$work/densescale.stdout" ||
     fail "densescale and the yardstick differ on $band"
   valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$work/log" \
     "$build_dir/densescale" "$maxmin" "$test" "$work/measure.out" >/dev/null ||
