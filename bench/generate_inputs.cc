@@ -1,18 +1,24 @@
 // Writes the benchmark's input pairs into a directory, from fixed seeds:
 //
 //   generate_inputs DIR
+//   generate_inputs --repr DIR
 //
 // DIR/full.maxmin and DIR/full.test: 100 features, 1999 samples, labels 0 to
 // 9, each feature in one of the mix's forms.
 // DIR/tiny.maxmin and DIR/tiny.test: 2 features, 3 samples, labels -1 and 1.
 // DIR/S.maxmin and DIR/S.test for each spelling S of spellings[] below: 100
 // features, 1999 samples, every value written that one way.
+// With --repr, only DIR/repr_B.maxmin and DIR/repr_B.test for each band B of
+// repr_bands[] below: 100 features, 1999 samples, every value in the band
+// written as Python's repr writes a double.
 //
 // The same build writes the same bytes on every run, so that instruction
 // counts can be compared across runs and machines.
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,12 +98,75 @@ bool write_spelling(const std::string& dir, const spelling& how) {
   return write_file(stem + ".maxmin", maxmin) && write_file(stem + ".test", test);
 }
 
+// `v` > 0 as Python's repr writes a double: the shortest digits that read
+// back as `v`, fixed from 1e-4 up to 1e16, with ".0" for a whole number,
+// else one digit, the others after a point, and an exponent of at least two
+// digits ("3.4e-05").
+std::string python_repr(double v) {
+  char text[64];
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, v, std::chars_format::scientific);
+  const std::string s(text, error == std::errc() ? end : text);
+  const size_t e_at = s.find('e');
+  std::string digits = s.substr(0, 1) + (e_at > 1 ? s.substr(2, e_at - 2) : "");
+  const int exponent = std::atoi(s.c_str() + e_at + 1);
+  if (exponent < -4 || exponent >= 16) {
+    char written[16];
+    std::snprintf(written, sizeof written, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return s.substr(0, e_at) + written;
+  }
+  if (exponent < 0) return "0." + std::string(-exponent - 1, '0') + digits;
+  if (digits.size() <= static_cast<size_t>(exponent) + 1)
+    return digits + std::string(exponent + 1 - digits.size(), '0') + ".0";
+  return digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
+}
+
+// One band of magnitudes for the --repr inputs.
+struct repr_band {
+  const char* name;  // the input's file stem
+  double low;        // its values are drawn uniformly in [low, high)
+  double high;
+};
+
+// Python's fixed form below 0.1 has zeros after the point; its exponent
+// form starts below 1e-4.
+constexpr repr_band repr_bands[] = {
+    {"repr_1e-5", 1e-5, 1e-4}, {"repr_1e-4", 1e-4, 1e-3}, {"repr_1e-3", 1e-3, 1e-2},
+    {"repr_1e-2", 1e-2, 0.1},  {"repr_0.1", 0.1, 1},      {"repr_1", 1, 1000},
+};
+
+// A full-capacity pair whose values all lie in `band`, written by python_repr.
+bool write_repr_band(const std::string& dir, const repr_band& band, uint64_t seed) {
+  value_mix mix(seed);
+  std::string maxmin = "100 1999\n";
+  for (int j = 0; j < 100; ++j) maxmin += "0 " + python_repr(band.high) + "\n";
+  std::string test;
+  for (int i = 0; i < 1999; ++i) {
+    test += std::to_string(mix.below(10));
+    for (int j = 0; j < 100; ++j) {
+      double v = mix.uniform(band.low, band.high);
+      test += ' ';
+      test += python_repr(v < band.low ? band.low : v);
+    }
+    test += "\n";
+  }
+  const std::string stem = dir + "/" + band.name;
+  return write_file(stem + ".maxmin", maxmin) && write_file(stem + ".test", test);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: generate_inputs DIR\n");
+  const bool repr = argc == 3 && std::strcmp(argv[1], "--repr") == 0;
+  if (argc != 2 && !repr) {
+    std::fprintf(stderr, "usage: generate_inputs [--repr] DIR\n");
     return 1;
+  }
+  if (repr) {
+    uint64_t seed = 8101;
+    for (const repr_band& band : repr_bands)
+      if (!write_repr_band(argv[2], band, seed++)) return 1;
+    return 0;
   }
   static constexpr data_set sets[] = {
       {"full", 20240601, 100, 1999, false, false},
