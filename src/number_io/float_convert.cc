@@ -212,28 +212,6 @@ int compare_with_midpoint(const float_token& t, uint64_t odd, int64_t j) {
   return quick != 2 ? quick : compare_as_integers(t, odd, j);
 }
 
-// Rung 5: the nearest float to the decimal token `t`, given `low`,
-// a finite float at or below it whose successor lies above it. The answer
-// is `low` or its successor, as the token lies below or above the point
-// halfway between them; on the point itself, the one with an even
-// significand, whose bits are even.
-uint32_t exact_rounding(const float_token& t, uint32_t low) {
-#ifdef DENSESCALE_COUNT_EXACT_PATH
-  exact_conversions.fetch_add(1, std::memory_order_relaxed);
-#endif
-  uint32_t exponent_field = low >> 23;
-  uint64_t significand = low & 0x7fffff;
-  int64_t ulp = -149;
-  if (exponent_field != 0) {
-    significand |= 0x800000;
-    ulp = int64_t{exponent_field} - 150;
-  }
-  int c = compare_with_midpoint(t, 2 * significand + 1, ulp - 1);
-  if (c < 0) return low;
-  if (c > 0) return low + 1;
-  return low + (low & 1);
-}
-
 // Rung 3, round_by_full_product, inline in the conversions of this file.
 [[gnu::always_inline]] inline float_rounding full_product_rounding(uint64_t w, int q) {
   decimal_product product(w, q);
@@ -331,10 +309,27 @@ float_rounding round_by_both_ends(const float_token& t) {
   return both_ends_fully(t, q);
 }
 
-// The answer is `low` or its successor, as the token lies below or above
-// the point halfway between them; on the point itself, the one with an
-// even significand, whose bits are even.
-uint32_t round_exactly(const float_token& t, uint32_t low) { return exact_rounding(t, low); }
+// Rung 5: the nearest float to the decimal token `t`, given `low`,
+// a finite float at or below it whose successor lies above it. The answer
+// is `low` or its successor, as the token lies below or above the point
+// halfway between them; on the point itself, the one with an even
+// significand, whose bits are even.
+uint32_t round_exactly(const float_token& t, uint32_t low) {
+#ifdef DENSESCALE_COUNT_EXACT_PATH
+  exact_conversions.fetch_add(1, std::memory_order_relaxed);
+#endif
+  uint32_t exponent_field = low >> 23;
+  uint64_t significand = low & 0x7fffff;
+  int64_t ulp = -149;
+  if (exponent_field != 0) {
+    significand |= 0x800000;
+    ulp = int64_t{exponent_field} - 150;
+  }
+  int c = compare_with_midpoint(t, 2 * significand + 1, ulp - 1);
+  if (c < 0) return low;
+  if (c > 0) return low + 1;
+  return low + (low & 1);
+}
 
 uint32_t round_past_top_word(uint64_t w, int q) {
   float_rounding r = full_product_rounding(w, q);
@@ -342,15 +337,13 @@ uint32_t round_past_top_word(uint64_t w, int q) {
   float_token t;
   t.significand = w;
   t.exponent = q;
-  return exact_rounding(t, r.bits);
+  return round_exactly(t, r.bits);
 }
 
 uint32_t round_long_token(const float_token& t) {
   float_rounding r = round_by_both_ends(t);
-  return round_as_strtof_decimal(t, r.decided ? r.bits : exact_rounding(t, r.bits));
+  return round_as_strtof_decimal(t, r.decided ? r.bits : round_exactly(t, r.bits));
 }
-
-
 
 // The value lies in [2^top, 2^(top+1)). Its last significand bit has the
 // place 2^(top-23), or 2^-149 for subnormals; `drop` is how many low bits of

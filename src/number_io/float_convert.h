@@ -56,7 +56,6 @@ constexpr int max_tail_digits = 95;
 // What a scanned real is.
 enum class float_form { decimal, hex, infinity, nan };
 
-
 // Exponents the double route takes: a value it takes is zero or at least
 // 10^-37, a normal float, and a double's range is far wider.
 constexpr int double_multiply_min_exponent = -37;
@@ -222,7 +221,6 @@ struct float_token {
   char tail[max_tail_digits + 8];
 };
 
-
 // Rung 4, out of line: the nearest float to a decimal token with a nonzero
 // significand w and a sticky tail, from w and w + 1; undecided, with the
 // float just below the token, where those round apart.
@@ -231,7 +229,6 @@ float_rounding round_by_both_ends(const float_token& t);
 // Rung 5, out of line: the nearest float to the decimal token `t`, given
 // `low`, a finite float at or below it whose successor lies above it.
 uint32_t round_exactly(const float_token& t, uint32_t low);
-
 
 // The bits strtof gives for the long decimal token `t`, whose nearest float
 // has the bits `nearest`: those, but for the three-quarter points of the top
