@@ -182,20 +182,20 @@ TEST(float_convert, edges_of_the_range_read_as_strtof_reads_them) {
 }
 
 // round_by_top_word settles most products from their top word and leaves the
-// rest to round_by_full_product: what it settles, the full product settles
-// alike, for random significands, for significands with many trailing
+// rest to round_by_full_product, as the ladder does: the two rungs together
+// agree with the full product alone on the bits and on whether they are
+// decided, for random significands, for significands with many trailing
 // zeros (values a float holds exactly, and ties), for the ones next to them,
 // and over the whole range of exponents.
 TEST(float_convert, the_top_word_route_agrees_with_the_full_product) {
   std::mt19937_64 rng(0x70b'3'0d1ULL);
   uint64_t quick = 0;
   auto expect_same = [](uint64_t w, int q) {
-    float_rounding got = round_by_top_word(w, q);
+    float_rounding top = round_by_top_word(w, q);
+    float_rounding got = top.decided ? top : round_by_full_product(w, q);
     float_rounding want = round_by_full_product(w, q);
-    if (!got.decided) return true;
     EXPECT_EQ(got.bits, want.bits) << w << "e" << q;
-    EXPECT_TRUE(want.decided) << w << "e" << q;
-    return got.bits == want.bits && want.decided;
+    EXPECT_EQ(got.decided, want.decided) << w << "e" << q;
   };
   for (int i = 0; i < 400'000 && !HasFailure(); ++i) {
     int q = pow10_min_exponent + static_cast<int>(rng() % (pow10_max_exponent - pow10_min_exponent + 1));

@@ -184,14 +184,11 @@ void expect_like_libc(const std::string& text, conversion how) {
   expect_like_libc(in, text, how, "");
 }
 
-// The odd forms of the table, read with both conversions.
-const std::vector<std::string>& odd_forms() { return edge_tokens(); }
-
 TEST(number_reader, odd_forms_read_as_sscanf_reads_them) {
   // Each form alone, and with more text after it than the reader's quick
   // routes look at.
   const std::string more(80, '7');
-  for (const std::string& form : odd_forms()) {
+  for (const std::string& form : edge_tokens()) {
     for (const std::string& text : {form, form + " " + more, form + "\n" + more}) {
       expect_like_libc(text, conversion::real);
       expect_like_libc(text, conversion::integer);

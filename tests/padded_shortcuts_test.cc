@@ -201,6 +201,7 @@ std::string padded(const std::string& token, std::mt19937_64& rng) {
 // mismatch, reported with the shortcut's name and the text.
 bool expect_shortcuts_agree(const std::string& text) {
   grammar_reading want = read_by_grammar(text);
+  const int before = failures();
   for (const shortcut& s : shortcuts) {
     shortcut_reading got = s.run(text.data(), text.data() + text.size());
     if (!got.taken) continue;
@@ -210,9 +211,7 @@ bool expect_shortcuts_agree(const std::string& text) {
     EXPECT_EQ(static_cast<int>(got.form), static_cast<int>(want.form)) << about << ": its form";
     EXPECT_EQ(std::bit_cast<uint32_t>(got.value), std::bit_cast<uint32_t>(want.value))
         << about << ": " << hexfloat(got.value) << ", strtof " << hexfloat(want.value);
-    if (!want.number || got.end != want.end || got.form != want.form ||
-        std::bit_cast<uint32_t>(got.value) != std::bit_cast<uint32_t>(want.value))
-      return false;
+    if (failures() != before) return false;
   }
   return true;
 }
@@ -261,12 +260,13 @@ TEST(padded_shortcuts, take_the_common_forms) {
   };
   for (const auto& c : cases) {
     std::string text = std::string(c.text) + std::string(2 * padded_window, ' ');
-    for (const shortcut& s : shortcuts) {
-      if (std::string_view(s.name) != c.shortcut) continue;
-      shortcut_reading got = s.run(text.data(), text.data() + text.size());
-      EXPECT_TRUE(got.taken) << c.shortcut << " on \"" << c.text << "\"";
-      EXPECT_EQ(got.end, std::string_view(c.text).size() - 1) << c.shortcut << " on \"" << c.text << "\"";
-    }
+    const shortcut* named = nullptr;
+    for (const shortcut& s : shortcuts)
+      if (std::string_view(s.name) == c.shortcut) named = &s;
+    ASSERT_NE(named, nullptr) << "no shortcut named " << c.shortcut;
+    shortcut_reading got = named->run(text.data(), text.data() + text.size());
+    EXPECT_TRUE(got.taken) << c.shortcut << " on \"" << c.text << "\"";
+    EXPECT_EQ(got.end, std::string_view(c.text).size() - 1) << c.shortcut << " on \"" << c.text << "\"";
     EXPECT_TRUE(expect_shortcuts_agree(text)) << c.text;
   }
 }
