@@ -25,6 +25,7 @@ set -euo pipefail
 
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(dirname "$bench_dir")
+source "$bench_dir/callgrind_count.sh"
 runs=${DENSESCALE_BENCH_RUNS:-21}
 rss_runs=${DENSESCALE_BENCH_RSS_RUNS:-5}
 
@@ -109,13 +110,8 @@ echo "compare.sh: outputs identical on every input; measuring" >&2
 # instructions PROGRAM INPUT: the total instructions callgrind collects,
 # the dynamic loader's included.
 instructions() {
-  local log=$work/callgrind.log count
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" \
-    "$1" "$work/$2.maxmin" "$work/$2.test" "$work/measure.out" >/dev/null ||
-    fail "$1 failed under valgrind on the $2 input: see $(cat "$log")"
-  count=$(sed -n 's/^==[0-9]*== Collected : \([0-9]*\)$/\1/p' "$log")
-  [ -n "$count" ] || fail "no instruction count in the callgrind log: $(cat "$log")"
-  echo "$count"
+  callgrind_count "$work/callgrind.log" "$1 (the $2 input)" \
+    "$1" "$work/$2.maxmin" "$work/$2.test" "$work/measure.out"
 }
 
 # wall_times INPUT: "YARDSTICK DENSESCALE", median nanoseconds of paired runs.

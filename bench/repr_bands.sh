@@ -12,6 +12,7 @@ set -euo pipefail
 
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(dirname "$bench_dir")
+source "$bench_dir/callgrind_count.sh"
 build_dir=${1:-$source_dir/build-bench}
 
 fail() {
@@ -40,10 +41,8 @@ for test in "$work"/repr_*.test; do
   cmp -s "$work/yardstick.out" "$work/densescale.out" &&
     cmp -s "$work/yardstick.stdout" "$work/densescale.stdout" ||
     fail "densescale and the yardstick differ on $band"
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$work/log" \
-    "$build_dir/densescale" "$maxmin" "$test" "$work/measure.out" >/dev/null ||
-    fail "densescale failed under valgrind on $band"
-  count=$(sed -n 's/^==[0-9]*== Collected : \([0-9]*\)$/\1/p' "$work/log")
+  count=$(callgrind_count "$work/log" "densescale on $band" \
+    "$build_dir/densescale" "$maxmin" "$test" "$work/measure.out")
   example=$(head -n 1 "$test" | cut -d ' ' -f 2)
   awk -v b="${band#repr_}" -v x="$example" -v n="$count" -v v="$values" \
     'BEGIN { printf "| %s | `%s` | %.1f |\n", b, x, n / v }'
