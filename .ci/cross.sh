@@ -4,7 +4,8 @@
 #
 #   bash .ci/cross.sh [--install] ARCH
 #
-# ARCH is one of arm64, armhf, i386, ppc64el, riscv64, s390x. The build goes
+# ARCH is one of arm64, armhf, i386, ppc64el, riscv64, s390x, each with its
+# toolchain file in cmake/toolchains/. The build goes
 # to build-cross-ARCH/, GoogleTest for the target (from Debian's source
 # package googletest, in /usr/src/googletest) to build-cross-ARCH/googletest/.
 # Without --install the script installs nothing and stops, naming the Debian
@@ -14,6 +15,7 @@
 # core, as for the build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source .ci/debian_packages.sh
 
 install=false
 if [ "${1:-}" = --install ]; then
@@ -22,17 +24,20 @@ if [ "${1:-}" = --install ]; then
 fi
 [ $# -eq 1 ] || { echo "usage: bash .ci/cross.sh [--install] ARCH" >&2; exit 2; }
 arch=$1
-case $arch in
-  arm64) triple=aarch64-linux-gnu qemu=aarch64 ;;
-  armhf) triple=arm-linux-gnueabihf qemu=arm ;;
-  i386) triple=i686-linux-gnu qemu=i386 ;;
-  ppc64el) triple=powerpc64le-linux-gnu qemu=ppc64le ;;
-  riscv64) triple=riscv64-linux-gnu qemu=riscv64 ;;
-  s390x) triple=s390x-linux-gnu qemu=s390x ;;
-  *) echo "cross.sh: unknown architecture \"$arch\"" \
-          "(arm64, armhf, i386, ppc64el, riscv64, s390x)" >&2
-     exit 2 ;;
-esac
+# The toolchain file of each architecture names its compilers' prefix and
+# qemu-user's name for it.
+toolchain=$PWD/cmake/toolchains/$arch.cmake
+if ! [[ $arch =~ ^[a-z0-9]+$ ]] || [ ! -f "$toolchain" ]; then
+  known=$(cd cmake/toolchains && ls ./*.cmake | sed 's|^\./||; s|\.cmake$||' | grep -vx debian_cross)
+  echo "cross.sh: unknown architecture \"$arch\" ($(echo $known | sed 's/ /, /g'))" >&2
+  exit 2
+fi
+# toolchain_setting NAME: the value the toolchain file sets NAME to.
+toolchain_setting() { sed -n "s/^set($1 \([^ )]*\))$/\1/p" "$toolchain"; }
+triple=$(toolchain_setting DENSESCALE_CROSS_TRIPLE)
+qemu=$(toolchain_setting DENSESCALE_CROSS_QEMU)
+[ -n "$triple" ] && [ -n "$qemu" ] ||
+  { echo "cross.sh: $toolchain names no DENSESCALE_CROSS_TRIPLE or DENSESCALE_CROSS_QEMU" >&2; exit 2; }
 
 # Debian packages the cross build needs, each checked by a file it installs.
 packages=(
@@ -43,22 +48,16 @@ packages=(
   "g++-$triple:/usr/bin/$triple-g++"
   "gcc-$triple:/usr/bin/$triple-gcc"
 )
-missing=()
-for entry in "${packages[@]}"; do
-  [ -e "${entry#*:}" ] || missing+=("${entry%%:*}")
-done
+mapfile -t missing < <(missing_packages "${packages[@]}")
 if [ ${#missing[@]} -gt 0 ]; then
   if ! $install; then
     echo "cross.sh: missing Debian packages: ${missing[*]} (or run with --install)" >&2
     exit 1
   fi
-  echo "installing: ${missing[*]}"
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  install_packages "${missing[@]}"
 fi
 
 build=build-cross-$arch
-toolchain=$PWD/cmake/toolchains/$arch.cmake
 jobs=$(nproc)
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 export DENSESCALE_CROSS_PREFIX=$PWD/$build/googletest/install
