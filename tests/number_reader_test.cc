@@ -1153,10 +1153,6 @@ TEST(number_reader, reads_no_more_of_a_failed_number_than_asked) {
   close(fds[0]);
 }
 
-}  // namespace
-
-namespace {
-
 // One read as a run makes it, at the cursor or through the reader, and what
 // the reader tells after it. Line, column and token text count only after a
 // failure; `echo` is what "%f" writes from a whole number's digits.

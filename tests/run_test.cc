@@ -639,6 +639,11 @@ std::vector<run_case> privileged_cases() {
        in_a_tmpfs("fs", "64k") + "densescale mm t fs/out; s=$?; wc -c <fs/out >size; exit $s'", 1,
        full_capacity().echo, "densescale: fs/out: No space left on device\n",
        {{"fs", "<directory>"}, {"size", "0\n"}}},
+      // A block device as an input and the output is refused, and keeps its
+      // bytes. (The link's target, a /dev/loop node, differs from run to run.)
+      {"output_the_maxmin_block_device", disk,
+       on_a_loop_device(false) + "ln -s \"$d\" dev && densescale dev t dev; s=$?; rm dev; exit $s",
+       1, "4\n", refusal("dev"), nodes},
       // Two nodes of one block device are one device: the output may not
       // overwrite the input through either of them.
       {"output_a_second_node_of_the_input_block_device", disk,
@@ -672,26 +677,6 @@ TEST(run, privileged_cases) {
     expect_case(c, c.name, box, r);
   }
   if (!skipped.empty()) GTEST_SKIP() << "cannot set up " << skipped;
-}
-
-// A block device as an input and the output is refused, and the device
-// keeps its bytes. A block device takes a loop device, and so privilege:
-// skipped where one cannot be set up.
-TEST(run, output_is_the_maxmin_block_device) {
-  sandbox box;
-  ASSERT_TRUE(box.ok());
-  // The max-min file, then zeros to a whole number of sectors: never read.
-  const std::string image = worked_maxmin + std::string(4096 - worked_maxmin.size(), '\0');
-  ASSERT_TRUE(box.write({{"img", image}, {"t", worked_test}}));
-  process_result r = box.run(
-      "PATH=$PATH:/usr/sbin:/sbin; d=$(losetup -f --show img) || exit 77; "
-      "ln -s \"$d\" dev && densescale dev t dev; s=$?; losetup -d \"$d\"; exit $s");
-  if (r.status == 77) GTEST_SKIP() << "no loop device: " << r.err;
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "4\n");
-  EXPECT_EQ(r.err, "densescale: dev: output file is an input file\n");
-  std::map<std::string, std::string> files = snapshot(box.dir());
-  EXPECT_EQ(first_difference(image, files["img"]), "") << "the device's bytes";
 }
 
 // A full-capacity run, from a shell whose commands begin with `prefix`.
