@@ -68,9 +68,8 @@ std::string emulator_script(const std::string& bin) {
 // A directory with bin/densescale for the binary under test, a link to it
 // or the emulator's script, and an empty work directory, case/, where the
 // command runs.
-//
-// A sandbox for a build's binary of its own machine, `binary`, has only
-// the link.
+// sandbox(binary) makes the link to `binary`, a build's binary for this
+// machine, whatever the build is for.
 class sandbox {
  public:
   sandbox() {
@@ -400,6 +399,8 @@ std::vector<run_case> cases() {
       // The output file is closed before the echo is flushed at the end.
       {"output_dev_stdout", worked, "set -o pipefail; densescale mm t /dev/stdout | cat", 0,
        worked_output + worked_echo, "", {}, shell::bash},
+      // Standard output or standard error may share the output where
+      // nothing is overwritten: a pipe, a character device.
       {"output_dev_stderr_on_the_pipe_of_standard_output", worked,
        "set -o pipefail; densescale mm t /dev/stderr 2>&1 | cat", 0, worked_output + worked_echo, "",
        {}, shell::bash},
@@ -619,37 +620,6 @@ TEST(run, cases) { expect_cases("", ""); }
 // static storage, as it keeps its tables.
 TEST(run, cases_on_a_64_kib_stack) { expect_cases(" (64 KiB stack)", small_stack); }
 
-// A reader's lease on the output, as file servers take them, holds the run
-// until the reader lets it go, as it holds any writer. Not in the table:
-// the reader, a Python program, needs more than a 64 KiB stack.
-TEST(run, output_under_a_read_lease) {
-  // A reader that takes a read lease on o, says so in the file ready, and
-  // lets the lease go once a writer breaks it (or ends after 10 s).
-  const std::vector<file> with_lease_holder = {
-      {"mm", worked_maxmin}, {"t", worked_test}, {"o", "old\n"},
-      {"lease.py",
-       "import fcntl, os, signal\n"
-       "fd = os.open('o', os.O_RDONLY)\n"
-       "def release(*_):\n"
-       "    fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_UNLCK)\n"
-       "    os._exit(0)\n"
-       "signal.signal(signal.SIGIO, release)\n"
-       "signal.alarm(10)\n"
-       "fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_RDLCK)\n"
-       "open('ready', 'w').close()\n"
-       "while True:\n"
-       "    signal.pause()\n"}};
-  const run_case c = {"output_under_a_read_lease", with_lease_holder,
-       "/usr/bin/python3 lease.py & i=0; while [ ! -e ready ] && [ $i -lt 200 ]; do sleep 0.05; "
-       "i=$((i + 1)); done; [ -e ready ] || { echo no lease >&2; exit 99; }; densescale mm t o; s=$?; "
-       "wait; exit $s",
-       0, worked_echo, "", {{"o", worked_output}, {"ready", ""}}};
-  sandbox box;
-  ASSERT_TRUE(box.ok());
-  ASSERT_TRUE(box.write(c.files));
-  expect_case(c, c.name, box, box.run(c.command));
-}
-
 // ---------------------------------------------------------------------------
 // Cases that need root: a file system of their own, a loop device, a device
 // node. A command that cannot set up what it needs exits with status 77,
@@ -704,19 +674,33 @@ std::string on_a_loop_device(bool partitions, const char* mapped = nullptr) {
   return prefix;
 }
 
-std::vector<run_case> privileged_cases() {
-  const std::vector<file> full = {{"mm", full_capacity().maxmin}, {"t", full_capacity().test}};
-  // A disk of 32 KiB that holds the worked max-min file at its start and at
-  // the start of the partition p1, 4 KiB on; p2, 8 KiB on, holds zeros.
+// The message that refuses an output, `path`, that is an input.
+std::string refusal(const std::string& path) {
+  return "densescale: " + path + ": output file is an input file\n";
+}
+
+// The max-min file, and a 32 KiB image, img, that starts with the test file.
+std::vector<file> looped_test_files() {
+  std::string image(32 * 1024, '\0');
+  image.replace(0, worked_test.size(), worked_test);
+  return {{"mm", worked_maxmin}, {"img", image}};
+}
+
+// A disk of 32 KiB that holds the worked max-min file at its start and at
+// the start of the partition p1, 4 KiB on; p2, 8 KiB on, holds zeros, or,
+// `with_output`, the worked example's output.
+std::string partitioned_image(bool with_output) {
   std::string image(32 * 1024, '\0');
   image.replace(0, worked_maxmin.size(), worked_maxmin);
   image.replace(4096, worked_maxmin.size(), worked_maxmin);
-  std::string written = image;
-  written.replace(8192, worked_output.size(), worked_output);
-  const std::vector<file> disk = {{"img", image}, {"t", worked_test}};
-  auto refusal = [](const std::string& path) {
-    return "densescale: " + path + ": output file is an input file\n";
-  };
+  if (with_output) image.replace(8192, worked_output.size(), worked_output);
+  return image;
+}
+
+std::vector<run_case> privileged_cases() {
+  const std::vector<file> full = {{"mm", full_capacity().maxmin}, {"t", full_capacity().test}};
+  const std::string written = partitioned_image(true);
+  const std::vector<file> disk = {{"img", partitioned_image(false)}, {"t", worked_test}};
   const std::vector<file> nodes = {{"disk", "<other>"}};
   const std::vector<file> partition_nodes = {{"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"}};
   return {
@@ -753,17 +737,13 @@ std::vector<run_case> privileged_cases() {
 
 // A loop device counts as the file behind it, either way round.
 std::vector<run_case> loop_device_cases() {
-  // The test file at the start of a 32 KiB image.
-  std::string test_image(32 * 1024, '\0');
-  test_image.replace(0, worked_test.size(), worked_test);
-  const std::vector<file> looped_test = {{"mm", worked_maxmin}, {"img", test_image}};
+  const std::vector<file> looped_test = looped_test_files();
   std::string written(32 * 1024, '\0');
   written.replace(0, worked_output.size(), worked_output);
+  std::string echo_line(32 * 1024, '\0');
+  echo_line.replace(0, 2, "4\n");
   const std::vector<file> looped_zeros = {
       {"mm", worked_maxmin}, {"t", worked_test}, {"img", std::string(32 * 1024, '\0')}};
-  auto refusal = [](const std::string& path) {
-    return "densescale: " + path + ": output file is an input file\n";
-  };
   const std::vector<file> nodes = {{"disk", "<other>"}};
   return {
       // name, files, command, status, stdout, stderr, files after
@@ -774,19 +754,21 @@ std::vector<run_case> loop_device_cases() {
       {"output_a_loop_device_over_an_unrelated_file", looped_zeros,
        on_a_loop_device(false) + "densescale mm t disk", 0, worked_echo, "",
        {{"img", written}, {"disk", "<other>"}}},
+      // A block device, like a regular file, may not be where standard
+      // output writes too.
+      {"output_the_block_device_of_standard_output", looped_zeros,
+       on_a_loop_device(false) + "densescale mm t disk >disk", 1, "",
+       "densescale: disk: output file is standard output\n", {{"img", echo_line}, {"disk", "<other>"}}},
   };
 }
 
 // A device-mapper device shares bytes with every device beneath it: its
 // rows are skipped, the others still run, where the kernel has none.
 std::vector<run_case> mapper_device_cases() {
-  std::string test_image(32 * 1024, '\0');
-  test_image.replace(0, worked_test.size(), worked_test);
-  const std::vector<file> looped_test = {{"mm", worked_maxmin}, {"img", test_image}};
-  auto refusal = [](const std::string& path) {
-    return "densescale: " + path + ": output file is an input file\n";
-  };
+  const std::vector<file> looped_test = looped_test_files();
   const std::vector<file> mapped_nodes = {{"disk", "<other>"}, {"mapped", "<other>"}};
+  const std::vector<file> partition_mapped_nodes = {
+      {"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"}, {"mapped", "<other>"}};
   return {
       {"output_a_mapper_device_over_a_loop_device_over_the_test_file", looped_test,
        on_a_loop_device(false, "") + "densescale mm img mapped", 1, "4\n", refusal("mapped"),
@@ -794,6 +776,17 @@ std::vector<run_case> mapper_device_cases() {
       {"output_a_mapper_device_over_the_test_loop_device", looped_test,
        on_a_loop_device(false, "") + "densescale mm disk mapped", 1, "4\n", refusal("mapped"),
        mapped_nodes},
+      // Where on the devices beneath it a mapper device lies is not told:
+      // it may not be any of them, but it may lie beside one.
+      {"output_a_mapper_device_over_the_input_partition",
+       {{"img", partitioned_image(false)}, {"t", worked_test}},
+       on_a_loop_device(true, "/${n}p1") + "densescale p1 t mapped", 1, "4\n", refusal("mapped"),
+       partition_mapped_nodes},
+      {"output_a_mapper_device_over_the_partition_beside_the_input",
+       {{"img", partitioned_image(false)}, {"t", worked_test}},
+       on_a_loop_device(true, "/${n}p2") + "densescale p1 t mapped", 0, worked_echo, "",
+       {{"img", partitioned_image(true)}, {"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"},
+        {"mapped", "<other>"}}},
   };
 }
 
@@ -819,6 +812,48 @@ TEST(run, privileged_cases) { expect_privileged_cases(privileged_cases()); }
 TEST(run, loop_device_cases) { expect_privileged_cases(loop_device_cases()); }
 
 TEST(run, mapper_device_cases) { expect_privileged_cases(mapper_device_cases()); }
+
+// A reader's lease on the output, as file servers take them, holds the run
+// until the reader lets it go, as it holds any writer. Not in the table:
+// the reader, a Python program, needs more than a 64 KiB stack. Skipped
+// where there is no Python, or the file system takes no lease.
+TEST(run, output_under_a_read_lease) {
+  if (::access("/usr/bin/python3", X_OK) != 0)
+    GTEST_SKIP() << "no /usr/bin/python3 (Debian package python3) to take a lease";
+  // A reader that takes a read lease on o, says so in the file ready, and
+  // lets the lease go once a writer breaks it (or ends after 10 s); where
+  // it cannot take the lease, it says why in the file no-lease.
+  const std::vector<file> with_lease_holder = {
+      {"mm", worked_maxmin}, {"t", worked_test}, {"o", "old\n"},
+      {"lease.py",
+       "import fcntl, os, signal\n"
+       "fd = os.open('o', os.O_RDONLY)\n"
+       "def release(*_):\n"
+       "    fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_UNLCK)\n"
+       "    os._exit(0)\n"
+       "signal.signal(signal.SIGIO, release)\n"
+       "signal.alarm(10)\n"
+       "try:\n"
+       "    fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_RDLCK)\n"
+       "except OSError as e:\n"
+       "    open('no-lease', 'w').write(str(e))\n"
+       "    os._exit(0)\n"
+       "open('ready', 'w').close()\n"
+       "while True:\n"
+       "    signal.pause()\n"}};
+  const run_case c = {"output_under_a_read_lease", with_lease_holder,
+       "/usr/bin/python3 lease.py & i=0; while [ ! -e ready ] && [ ! -e no-lease ] && [ $i -lt 200 ]; "
+       "do sleep 0.05; i=$((i + 1)); done; [ ! -e no-lease ] || { cat no-lease >&2; exit 77; }; "
+       "[ -e ready ] || { echo the reader took no lease >&2; exit 99; }; densescale mm t o; s=$?; "
+       "wait; exit $s",
+       0, worked_echo, "", {{"o", worked_output}, {"ready", ""}}};
+  sandbox box;
+  ASSERT_TRUE(box.ok());
+  ASSERT_TRUE(box.write(c.files));
+  process_result r = box.run(c.command);
+  if (r.status == cannot_set_up) GTEST_SKIP() << "no lease on " << box.dir() << ": " << r.err;
+  expect_case(c, c.name, box, r);
+}
 
 // ---------------------------------------------------------------------------
 // Faults that only a library preloaded into the dynamically linked binary

@@ -74,7 +74,8 @@ read_error describe_failure(number_reader& in, scan_result result, std::string_v
     case scan_result::end_of_file:
       return {compose("expected ", what, ", found end of file"), in.line(), in.column(), true};
     case scan_result::out_of_range:
-      return {compose(what, " is out of range (-2147483648 to 2147483647): ", quote_token(in).view()),
+      return {compose(what, " is out of range (-2147483648 to 2147483647): ",
+                      quote_token(in).view()),
               in.line(), in.column()};
     case scan_result::no_number:
     case scan_result::ok:

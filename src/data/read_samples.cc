@@ -108,8 +108,8 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
   return features + static_cast<int32_t>(offset / row_bytes);
 }
 
-// This reads and echoes every number of the run; benchmark it. Kept out of
-// run(): a function of its own gets the inliner's whole budget for its loop.
+// This reads and echoes every number of the run; benchmark it. Kept out of its
+// caller: a function of its own gets the inliner's whole budget for its loop.
 // The echo's position in its buffer stays in a register for the whole line:
 // see output_stream::cursor(). So does the reader's position in its input,
 // but for the checked loop: see number_reader::cursor(). Each is handed back

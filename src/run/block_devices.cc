@@ -102,8 +102,8 @@ bool add_partition_bytes(dev_t device, uint64_t first, uint64_t end, int depth, 
   constexpr uint64_t sector = 512;
   const uint64_t base = start * sector;
   const uint64_t limit = add_saturating(base, size * sector);
-  add_bytes(disk, add_saturating(base, first), std::min(add_saturating(base, end), limit), depth + 1,
-            into);
+  const uint64_t end_on_disk = std::min(add_saturating(base, end), limit);
+  add_bytes(disk, add_saturating(base, first), end_on_disk, depth + 1, into);
   return true;
 }
 

@@ -113,8 +113,10 @@ run_failure open_files(const char* const paths[3], run_files& files) {
       (overlap(output_info, maxmin_info) || overlap(output_info, test_info)))
     return {path, {"output file is an input file"}};
   // Nor may it be where the echo or the messages go.
-  if (overwrites_stream(output_info, STDOUT_FILENO)) return {path, {"output file is standard output"}};
-  if (overwrites_stream(output_info, STDERR_FILENO)) return {path, {"output file is standard error"}};
+  if (overwrites_stream(output_info, STDOUT_FILENO))
+    return {path, {"output file is standard output"}};
+  if (overwrites_stream(output_info, STDERR_FILENO))
+    return {path, {"output file is standard error"}};
   files.output_is_regular = S_ISREG(output_info.st_mode);
   if (files.output_is_regular && ::ftruncate(files.output.fd, 0) != 0)
     return system_failure(path, errno);
