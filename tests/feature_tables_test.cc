@@ -49,7 +49,7 @@ struct outcome {
 
 std::string describe(const read_error& e) {
   if (!e) return "";
-  return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message;
+  return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + std::string(e.message.view());
 }
 
 outcome run_ranges(const std::string& text, feature_tables& tables) {

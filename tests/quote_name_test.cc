@@ -2,6 +2,7 @@
 // are, the others in a form that bash reads back to the same bytes.
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,16 @@
 #include "test_support.h"
 
 namespace {
+
+// quote_name's text, gathered in a string.
+std::string quote_of(std::string_view name) {
+  struct string_sink final : text_sink {
+    std::string text;
+    void append(std::string_view piece) override { text += piece; }
+  } sink;
+  quote_name(name, sink);
+  return sink.text;
+}
 
 TEST(quote_name, cases) {
   struct quote_case {
@@ -22,7 +33,8 @@ TEST(quote_name, cases) {
       {"my 'data' $HOME \\ \"x\"", "my 'data' $HOME \\ \"x\""},
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
       {"no-break\xc2\xa0space", "no-break\xc2\xa0space"},
-      {"", ""},
+      // The empty name, which would not show at all.
+      {"", "''"},
       // Control bytes, by their C letter or in octal.
       {"evil\033[31mRED", "'evil'$'\\033''[31mRED'"},
       {"a\nb", "'a'$'\\n''b'"},
@@ -44,7 +56,7 @@ TEST(quote_name, cases) {
       {"lone \x80 in caf\xc3\xa9", "'lone '$'\\200'' in caf\xc3\xa9'"},
   };
   for (const quote_case& c : cases) {
-    EXPECT_EQ(quote_name(c.name), c.shown) << "name \"" << escape_bytes(c.name) << "\"";
+    EXPECT_EQ(quote_of(c.name), c.shown) << "name \"" << escape_bytes(c.name) << "\"";
     EXPECT_EQ(is_plain_name(c.name), c.name == c.shown) << "name \"" << escape_bytes(c.name) << "\"";
   }
 }
@@ -62,7 +74,7 @@ TEST(quote_name, bash_reads_the_quote_back) {
       uint32_t pick = bits() % 4;
       name += static_cast<char>(pick == 0 ? 1 + bits() % 255 : 0x20 + bits() % 0x5f);
     }
-    const std::string shown = quote_name(name);
+    const std::string shown = quote_of(name);
     EXPECT_TRUE(is_plain_name(shown)) << "quote of \"" << escape_bytes(name) << "\"";
     EXPECT_EQ(shown.find('\n'), std::string::npos);
     names.push_back(name);

@@ -68,6 +68,8 @@ std::string emulator_script(const std::string& bin) {
 // A directory with bin/densescale for the binary under test, a link to it
 // or the emulator's script, and an empty work directory, case/, where the
 // command runs.
+// sandbox(binary) makes the link to `binary`, a build's binary for this
+// machine, whatever the build is for.
 class sandbox {
  public:
   sandbox() {
@@ -78,6 +80,12 @@ class sandbox {
                ? ::symlink(DENSESCALE_BINARY, launcher.c_str()) == 0
                : write_file(launcher, emulator_script(bin())) &&
                      ::chmod(launcher.c_str(), 0755) == 0);
+  }
+  explicit sandbox(const char* binary) {
+    const std::string launcher = bin() + "/densescale";
+    ok_ = !root_.path().empty() && ::mkdir(bin().c_str(), 0755) == 0 &&
+          ::mkdir(dir().c_str(), 0755) == 0 && ::access(binary, X_OK) == 0 &&
+          ::symlink(binary, launcher.c_str()) == 0;
   }
   bool ok() const { return ok_; }
   std::string dir() const { return root_.path() + "/case"; }
@@ -267,6 +275,7 @@ std::vector<run_case> cases() {
     forty_output += "1    0:0.000000    1:1.000000  \n";
   }
   const std::vector<file> forty = {{"mm", "2 40\n0 10\n-1 1\n"}, {"t", forty_test}};
+  const std::vector<file> with_old_log = {{"mm", worked_maxmin}, {"t", worked_test}, {"log", "old\n"}};
   return {
       // name, files, command, status, stdout, stderr, files after, shell
       // --- the main paths
@@ -390,6 +399,38 @@ std::vector<run_case> cases() {
       // The output file is closed before the echo is flushed at the end.
       {"output_dev_stdout", worked, "set -o pipefail; densescale mm t /dev/stdout | cat", 0,
        worked_output + worked_echo, "", {}, shell::bash},
+      // Standard output or standard error may share the output where
+      // nothing is overwritten: a pipe, a character device.
+      {"output_dev_stderr_on_the_pipe_of_standard_output", worked,
+       "set -o pipefail; densescale mm t /dev/stderr 2>&1 | cat", 0, worked_output + worked_echo, "",
+       {}, shell::bash},
+      {"output_dev_stdout_on_dev_null", worked, "densescale mm t /dev/stdout >/dev/null", 0, "", "",
+       {}},
+      // But a regular file that standard output or standard error writes
+      // would take the bytes of both, each over the other's: however its
+      // path leads there, it is refused and keeps what it had, and the
+      // echo's first line after it.
+      {"output_the_file_of_standard_output", worked, "densescale mm t o >o", 1, "",
+       "densescale: o: output file is standard output\n", {{"o", "4\n"}}},
+      {"output_dev_stdout_on_a_file", worked, "densescale mm t /dev/stdout >o", 1, "",
+       "densescale: /dev/stdout: output file is standard output\n", {{"o", "4\n"}}},
+      {"output_dev_stdout_appending_to_a_file", with_old_log, "densescale mm t /dev/stdout >>log", 1,
+       "", "densescale: /dev/stdout: output file is standard output\n", {{"log", "old\n4\n"}}},
+      {"output_proc_self_fd_1_on_a_file", with_old_log, "densescale mm t /proc/self/fd/1 >>log", 1,
+       "", "densescale: /proc/self/fd/1: output file is standard output\n",
+       {{"log", "old\n4\n"}}},
+      {"output_a_hard_link_to_the_file_of_standard_output", with_old_log,
+       "ln log hard && densescale mm t hard >>log", 1, "",
+       "densescale: hard: output file is standard output\n",
+       {{"log", "old\n4\n"}, {"hard", "old\n4\n"}}},
+      {"output_a_symlink_to_the_file_of_standard_output", with_old_log,
+       "ln -s log link && densescale mm t link >>log", 1, "",
+       "densescale: link: output file is standard output\n", {{"log", "old\n4\n"}, {"link", "-> log"}}},
+      {"output_dev_stderr_appending_to_a_file", with_old_log, "densescale mm t /dev/stderr 2>>log", 1,
+       "4\n", "", {{"log", "old\ndensescale: /dev/stderr: output file is standard error\n"}}},
+      {"output_dev_stderr_appending_to_a_file_with_a_bad_input",
+       {{"mm", "abc\n"}, {"t", worked_test}, {"log", "old\n"}}, "densescale mm t /dev/stderr 2>>log",
+       1, "4\n", "", {{"log", "old\ndensescale: /dev/stderr: output file is standard error\n"}}},
       {"output_in_missing_directory", worked, "densescale mm t nodir/out", 1, "4\n",
        "densescale: nodir/out: No such file or directory\n", {}},
       {"output_a_directory", worked, "mkdir d && densescale mm t d", 1, "4\n",
@@ -408,6 +449,9 @@ std::vector<run_case> cases() {
        "exec -a \"$(printf 'x\\033]0;owned\\007')\" densescale nope t out", 1, "4\n",
        "'x'$'\\033'']0;owned'$'\\a': nope: No such file or directory\n", {}, shell::bash,
        false},
+      // The empty name, quoted, so that it shows.
+      {"empty_file_name", worked, "densescale '' t out", 1, "4\n",
+       "densescale: '': No such file or directory\n", {}},
       // Plain names stay as they are, UTF-8, blanks and quotes and all.
       {"plain_file_name_unchanged", worked, "densescale mm t \"caf\xc3\xa9/it's here\"", 1, "4\n",
        "densescale: caf\xc3\xa9/it's here: No such file or directory\n", {}},
@@ -602,10 +646,16 @@ std::string in_a_tmpfs(const std::string& dir, const std::string& size) {
 // 8 KiB, and their nodes p1 and p2. Exits 77 where that cannot be done.
 // The nodes are made from sysfs rather than looked for in /dev, so that no
 // run can create a file in /dev in place of a missing node.
-std::string on_a_loop_device(bool partitions) {
+//
+// With `mapped`, the sysfs directory of one of those devices under
+// /sys/block/$n ("" for the loop device itself, "/${n}p2" for p2), it also
+// sets up a device-mapper device, mapped, that maps all of that device's
+// first 4 KiB, and its node, mapped.
+std::string on_a_loop_device(bool partitions, const char* mapped = nullptr) {
   std::string prefix =
-      "d=$(losetup -f --show img) || exit 77; "
-      "trap 'delpart \"$d\" 2 2>/dev/null; delpart \"$d\" 1 2>/dev/null; losetup -d \"$d\"' EXIT; "
+      "d=$(losetup -f --show img) || exit 77; m=densescale_test_$$; "
+      "trap '[ -z \"$mapper\" ] || dmsetup remove $m; delpart \"$d\" 2 2>/dev/null; "
+      "delpart \"$d\" 1 2>/dev/null; losetup -d \"$d\"' EXIT; "
       "trap 'exit 124' TERM; n=${d#/dev/}; "
       "mknod disk b $(tr : ' ' </sys/block/$n/dev) || exit 77; ";
   if (partitions)
@@ -613,22 +663,44 @@ std::string on_a_loop_device(bool partitions) {
         "addpart \"$d\" 1 8 8 && addpart \"$d\" 2 16 8 && "
         "mknod p1 b $(tr : ' ' </sys/block/$n/${n}p1/dev) && "
         "mknod p2 b $(tr : ' ' </sys/block/$n/${n}p2/dev) || exit 77; ";
+  // Only where the kernel has device-mapper: dmsetup would make its
+  // control node in /dev even where it has not.
+  if (mapped != nullptr)
+    prefix += std::string("grep -qw device-mapper /proc/misc || "
+                          "{ echo the kernel has no device-mapper >&2; exit 77; }; "
+                          "dmsetup create $m --table \"0 8 linear $(cat /sys/block/$n") +
+              mapped + "/dev) 0\" && mapper=1 && "
+              "mknod mapped b $(dmsetup info -c --noheadings -o major,minor $m | tr : ' ') || exit 77; ";
   return prefix;
+}
+
+// The message that refuses an output, `path`, that is an input.
+std::string refusal(const std::string& path) {
+  return "densescale: " + path + ": output file is an input file\n";
+}
+
+// The max-min file, and a 32 KiB image, img, that starts with the test file.
+std::vector<file> looped_test_files() {
+  std::string image(32 * 1024, '\0');
+  image.replace(0, worked_test.size(), worked_test);
+  return {{"mm", worked_maxmin}, {"img", image}};
+}
+
+// A disk of 32 KiB that holds the worked max-min file at its start and at
+// the start of the partition p1, 4 KiB on; p2, 8 KiB on, holds zeros, or,
+// `with_output`, the worked example's output.
+std::string partitioned_image(bool with_output) {
+  std::string image(32 * 1024, '\0');
+  image.replace(0, worked_maxmin.size(), worked_maxmin);
+  image.replace(4096, worked_maxmin.size(), worked_maxmin);
+  if (with_output) image.replace(8192, worked_output.size(), worked_output);
+  return image;
 }
 
 std::vector<run_case> privileged_cases() {
   const std::vector<file> full = {{"mm", full_capacity().maxmin}, {"t", full_capacity().test}};
-  // A disk of 32 KiB that holds the worked max-min file at its start and at
-  // the start of the partition p1, 4 KiB on; p2, 8 KiB on, holds zeros.
-  std::string image(32 * 1024, '\0');
-  image.replace(0, worked_maxmin.size(), worked_maxmin);
-  image.replace(4096, worked_maxmin.size(), worked_maxmin);
-  std::string written = image;
-  written.replace(8192, worked_output.size(), worked_output);
-  const std::vector<file> disk = {{"img", image}, {"t", worked_test}};
-  auto refusal = [](const std::string& path) {
-    return "densescale: " + path + ": output file is an input file\n";
-  };
+  const std::string written = partitioned_image(true);
+  const std::vector<file> disk = {{"img", partitioned_image(false)}, {"t", worked_test}};
   const std::vector<file> nodes = {{"disk", "<other>"}};
   const std::vector<file> partition_nodes = {{"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"}};
   return {
@@ -663,9 +735,65 @@ std::vector<run_case> privileged_cases() {
   };
 }
 
-TEST(run, privileged_cases) {
+// A loop device counts as the file behind it, either way round.
+std::vector<run_case> loop_device_cases() {
+  const std::vector<file> looped_test = looped_test_files();
+  std::string written(32 * 1024, '\0');
+  written.replace(0, worked_output.size(), worked_output);
+  std::string echo_line(32 * 1024, '\0');
+  echo_line.replace(0, 2, "4\n");
+  const std::vector<file> looped_zeros = {
+      {"mm", worked_maxmin}, {"t", worked_test}, {"img", std::string(32 * 1024, '\0')}};
+  const std::vector<file> nodes = {{"disk", "<other>"}};
+  return {
+      // name, files, command, status, stdout, stderr, files after
+      {"output_a_loop_device_over_the_test_file", looped_test,
+       on_a_loop_device(false) + "densescale mm img disk", 1, "4\n", refusal("disk"), nodes},
+      {"test_file_a_loop_device_over_the_output", looped_test,
+       on_a_loop_device(false) + "densescale mm disk img", 1, "4\n", refusal("img"), nodes},
+      {"output_a_loop_device_over_an_unrelated_file", looped_zeros,
+       on_a_loop_device(false) + "densescale mm t disk", 0, worked_echo, "",
+       {{"img", written}, {"disk", "<other>"}}},
+      // A block device, like a regular file, may not be where standard
+      // output writes too.
+      {"output_the_block_device_of_standard_output", looped_zeros,
+       on_a_loop_device(false) + "densescale mm t disk >disk", 1, "",
+       "densescale: disk: output file is standard output\n", {{"img", echo_line}, {"disk", "<other>"}}},
+  };
+}
+
+// A device-mapper device shares bytes with every device beneath it: its
+// rows are skipped, the others still run, where the kernel has none.
+std::vector<run_case> mapper_device_cases() {
+  const std::vector<file> looped_test = looped_test_files();
+  const std::vector<file> mapped_nodes = {{"disk", "<other>"}, {"mapped", "<other>"}};
+  const std::vector<file> partition_mapped_nodes = {
+      {"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"}, {"mapped", "<other>"}};
+  return {
+      {"output_a_mapper_device_over_a_loop_device_over_the_test_file", looped_test,
+       on_a_loop_device(false, "") + "densescale mm img mapped", 1, "4\n", refusal("mapped"),
+       mapped_nodes},
+      {"output_a_mapper_device_over_the_test_loop_device", looped_test,
+       on_a_loop_device(false, "") + "densescale mm disk mapped", 1, "4\n", refusal("mapped"),
+       mapped_nodes},
+      // Where on the devices beneath it a mapper device lies is not told:
+      // it may not be any of them, but it may lie beside one.
+      {"output_a_mapper_device_over_the_input_partition",
+       {{"img", partitioned_image(false)}, {"t", worked_test}},
+       on_a_loop_device(true, "/${n}p1") + "densescale p1 t mapped", 1, "4\n", refusal("mapped"),
+       partition_mapped_nodes},
+      {"output_a_mapper_device_over_the_partition_beside_the_input",
+       {{"img", partitioned_image(false)}, {"t", worked_test}},
+       on_a_loop_device(true, "/${n}p2") + "densescale p1 t mapped", 0, worked_echo, "",
+       {{"img", partitioned_image(true)}, {"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"},
+        {"mapped", "<other>"}}},
+  };
+}
+
+// Runs every case of `cases` that can be set up, and names those that cannot.
+void expect_privileged_cases(const std::vector<run_case>& cases) {
   std::string skipped;
-  for (const run_case& c : privileged_cases()) {
+  for (const run_case& c : cases) {
     sandbox box;
     ASSERT_TRUE(box.ok()) << c.name << ": cannot set up the directory";
     ASSERT_TRUE(box.write(c.files)) << c.name << ": cannot write the files";
@@ -677,6 +805,132 @@ TEST(run, privileged_cases) {
     expect_case(c, c.name, box, r);
   }
   if (!skipped.empty()) GTEST_SKIP() << "cannot set up " << skipped;
+}
+
+TEST(run, privileged_cases) { expect_privileged_cases(privileged_cases()); }
+
+TEST(run, loop_device_cases) { expect_privileged_cases(loop_device_cases()); }
+
+TEST(run, mapper_device_cases) { expect_privileged_cases(mapper_device_cases()); }
+
+// A reader's lease on the output, as file servers take them, holds the run
+// until the reader lets it go, as it holds any writer. Not in the table:
+// the reader, a Python program, needs more than a 64 KiB stack. Skipped
+// where there is no Python, or the file system takes no lease.
+TEST(run, output_under_a_read_lease) {
+  if (::access("/usr/bin/python3", X_OK) != 0)
+    GTEST_SKIP() << "no /usr/bin/python3 (Debian package python3) to take a lease";
+  // A reader that takes a read lease on o, says so in the file ready, and
+  // lets the lease go once a writer breaks it (or ends after 10 s); where
+  // it cannot take the lease, it says why in the file no-lease.
+  const std::vector<file> with_lease_holder = {
+      {"mm", worked_maxmin}, {"t", worked_test}, {"o", "old\n"},
+      {"lease.py",
+       "import fcntl, os, signal\n"
+       "fd = os.open('o', os.O_RDONLY)\n"
+       "def release(*_):\n"
+       "    fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_UNLCK)\n"
+       "    os._exit(0)\n"
+       "signal.signal(signal.SIGIO, release)\n"
+       "signal.alarm(10)\n"
+       "try:\n"
+       "    fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_RDLCK)\n"
+       "except OSError as e:\n"
+       "    open('no-lease', 'w').write(str(e))\n"
+       "    os._exit(0)\n"
+       "open('ready', 'w').close()\n"
+       "while True:\n"
+       "    signal.pause()\n"}};
+  const run_case c = {"output_under_a_read_lease", with_lease_holder,
+       "/usr/bin/python3 lease.py & i=0; while [ ! -e ready ] && [ ! -e no-lease ] && [ $i -lt 200 ]; "
+       "do sleep 0.05; i=$((i + 1)); done; [ ! -e no-lease ] || { cat no-lease >&2; exit 77; }; "
+       "[ -e ready ] || { echo the reader took no lease >&2; exit 99; }; densescale mm t o; s=$?; "
+       "wait; exit $s",
+       0, worked_echo, "", {{"o", worked_output}, {"ready", ""}}};
+  sandbox box;
+  ASSERT_TRUE(box.ok());
+  ASSERT_TRUE(box.write(c.files));
+  process_result r = box.run(c.command);
+  if (r.status == cannot_set_up) GTEST_SKIP() << "no lease on " << box.dir() << ": " << r.err;
+  expect_case(c, c.name, box, r);
+}
+
+// ---------------------------------------------------------------------------
+// Faults that only a library preloaded into the dynamically linked binary
+// can make (see preload_faults.cc).
+
+#ifdef DENSESCALE_PRELOAD_FAULTS
+// A shell prefix that runs the next command with every allocation after
+// start-up failing, each noted in the case's file allocations.
+const std::string no_allocations =
+    "LD_PRELOAD='" DENSESCALE_PRELOAD_FAULTS "' DENSESCALE_FAIL_ALLOCATIONS=$PWD/allocations ";
+
+// A run allocates nothing once main has started, messages included, so
+// that a failure is told as such where no allocation could succeed. A run
+// whose allocation fails is ended by the C++ runtime, with status 134 and
+// "terminate called", and the case's file allocations lists every one.
+std::vector<run_case> preloaded_fault_cases() {
+  const std::vector<file> worked = {{"mm", worked_maxmin}, {"t", worked_test}};
+  const std::vector<file> full = {{"mm", full_capacity().maxmin}, {"t", full_capacity().test}};
+  const std::string run = no_allocations + "densescale mm t out";
+  return {
+      // name, files, command, status, stdout, stderr, files after
+      {"complete_run_allocates_nothing", worked, run, 0, worked_echo, "", {{"out", worked_output}}},
+      {"full_capacity_allocates_nothing", full, run, 0, full_capacity().echo, "",
+       {{"out", full_capacity().output}}},
+      {"usage_allocates_nothing", {}, no_allocations + "densescale mm t", 1, "3\n", usage, {}},
+      {"missing_input_allocates_nothing", worked, no_allocations + "densescale nope t out", 1, "4\n",
+       "densescale: nope: No such file or directory\n", {}},
+      {"refused_output_allocates_nothing", worked, no_allocations + "densescale mm t mm", 1, "4\n",
+       "densescale: mm: output file is an input file\n", {}},
+      {"quoted_name_allocates_nothing", worked,
+       no_allocations + "densescale \"$(printf 'evil\\033[31mRED')\" t out", 1, "4\n",
+       "densescale: 'evil'$'\\033''[31mRED': No such file or directory\n", {}},
+      {"bad_number_allocates_nothing", {{"mm", "2 3\n0 10\n-1 ?" + std::string(50, 'x') + "\n"}, {"t", worked_test}},
+       run, 1, "4\n0.000000,   10.000000\n",
+       "densescale: mm:3:4: expected the second bound of feature 1, found \"?" + std::string(39, 'x') +
+           "...\"\n",
+       {{"out", ""}}},
+      {"out_of_range_allocates_nothing", {{"mm", "1 2\n0 10\n"}, {"t", "1 5\n2147483648 5\n"}}, run,
+       1, "4\n0.000000,   10.000000\n1 5.000000  \n",
+       "densescale: t:2:1: the label of sample 2 is out of range (-2147483648 to 2147483647): "
+       "\"2147483648\"\n",
+       {{"out", ""}}},
+      {"test_file_ending_early_allocates_nothing", {{"mm", worked_maxmin}, {"t", "1 5 1\n"}}, run, 1,
+       pairs_echo + "1 5.000000  1.000000  \n",
+       "densescale: t:2:1: expected the label of sample 2, found end of file; the max-min file "
+       "asks for 3 samples of 2 features\n",
+       {{"out", ""}}},
+      {"count_over_capacity_allocates_nothing", {{"mm", "1 2000\n0 1\n"}, {"t", ""}}, run, 1, "4\n",
+       "densescale: mm:1:3: the sample count 2000 is over the limit of 1999; split the test file "
+       "into runs of at most 1999 samples, each with its own max-min file\n",
+       {{"out", ""}}},
+      {"failed_write_allocates_nothing", worked, no_allocations + "densescale mm t /dev/full", 1,
+       worked_echo, "densescale: /dev/full: No space left on device\n", {}},
+      // A write() that takes nothing would take nothing again: the run
+      // fails as on a full disk, and does not spin. The output file is
+      // emptied; the echo is lost.
+      {"writes_that_take_nothing", worked,
+       "LD_PRELOAD='" DENSESCALE_PRELOAD_FAULTS "' DENSESCALE_STALL_WRITES=1 densescale mm t out", 1,
+       "",
+       "densescale: out: No space left on device\n"
+       "densescale: write error: No space left on device\n",
+       {{"out", ""}}},
+  };
+}
+#endif
+
+TEST(run, preloaded_fault_cases) {
+#ifndef DENSESCALE_PRELOAD_FAULTS
+  GTEST_SKIP() << "no dynamically linked binary to preload a library into: " DENSESCALE_NO_PRELOAD;
+#else
+  for (const run_case& c : preloaded_fault_cases()) {
+    sandbox box(DENSESCALE_DYNAMIC_BINARY);
+    ASSERT_TRUE(box.ok()) << c.name << ": cannot set up the directory";
+    ASSERT_TRUE(box.write(c.files)) << c.name << ": cannot write the files";
+    expect_case(c, c.name, box, box.run(c.command, c.kind));
+  }
+#endif
 }
 
 // A full-capacity run, from a shell whose commands begin with `prefix`.

@@ -1,5 +1,6 @@
 #include "data/failure_message.h"
 
+#include <cassert>
 #include <chrono>
 #include <cstring>
 
@@ -10,6 +11,14 @@ constexpr size_t max_shown = 40;
 static_assert(max_shown + 1 <= number_reader::max_token_text,
               "the reader keeps enough of a number to tell whether its quote is cut");
 
+// The longest quote: every byte shown as \xNN, the quotes and "...".
+constexpr size_t max_quote_length = 4 * max_shown + 5;
+// The longest subject of a message ("the value of feature 99 of sample
+// 1999", with room for any two numbers) and the longest text around it.
+constexpr size_t max_what_length = 64;
+static_assert(max_what_length + max_quote_length + 64 <= message_text::capacity,
+              "the longest message fits its text");
+
 // How long a failure waits in all for the rest of the number it quotes,
 // when a pipe's writer has stalled: enough for a writer that pauses for a
 // second, and not so long that a failing script is held up. A regular file
@@ -18,7 +27,7 @@ constexpr std::chrono::milliseconds token_wait{1500};
 
 // The number `in` failed on, quoted: read on to its end, or as far as the
 // quote shows, and one byte more to know whether it is cut.
-std::string quote_token(number_reader& in) {
+message_text quote_token(number_reader& in) {
   in.complete_token_text(max_shown + 1, token_wait);
   return quote_text(in.token_text());
 }
@@ -29,50 +38,48 @@ constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
 // What a failed read found in place of a number: the text, quoted, or the
 // byte-order mark by name, since its quote, "\xef\xbb\xbf", says little to
 // one who never wrote it.
-std::string found_text(number_reader& in) {
-  std::string quoted = quote_token(in);
+message_text found_text(number_reader& in) {
+  message_text quoted = quote_token(in);
   if (in.token_text().starts_with(byte_order_mark)) return "a UTF-8 byte-order mark";
   return quoted;
 }
 
 }  // namespace
 
-std::string quote_text(std::string_view text) {
+message_text quote_text(std::string_view text) {
   static const char hex[] = "0123456789abcdef";
-  std::string quoted = "\"";
+  message_text quoted = "\"";
   for (size_t i = 0; i < text.size() && i < max_shown; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += static_cast<char>(c);
+      const char escaped[] = {'\\', static_cast<char>(c)};
+      quoted.append(std::string_view(escaped, 2));
     } else if (c < 0x20 || c >= 0x7f) {
-      quoted += "\\x";
-      quoted += hex[c >> 4];
-      quoted += hex[c & 15];
+      const char escaped[] = {'\\', 'x', hex[c >> 4], hex[c & 15]};
+      quoted.append(std::string_view(escaped, 4));
     } else {
-      quoted += static_cast<char>(c);
+      quoted.append(std::string_view(text.data() + i, 1));
     }
   }
-  if (text.size() > max_shown) quoted += "...";
-  quoted += '"';
-  return quoted;
+  if (text.size() > max_shown) quoted.append("...");
+  return quoted.append("\"");
 }
 
-read_error describe_failure(number_reader& in, scan_result result,
-                            const std::string& what) {
+// Precondition: `what` is a subject of at most max_what_length bytes.
+read_error describe_failure(number_reader& in, scan_result result, std::string_view what) {
+  assert(what.size() <= max_what_length);
   switch (result) {
     case scan_result::read_failed:
       return {std::strerror(in.read_errno()), 0, 0};
     case scan_result::end_of_file:
-      return {"expected " + what + ", found end of file", in.line(), in.column(), true};
+      return {compose("expected ", what, ", found end of file"), in.line(), in.column(), true};
     case scan_result::out_of_range:
-      return {what + " is out of range (-2147483648 to 2147483647): " +
-                  quote_token(in),
+      return {compose(what, " is out of range (-2147483648 to 2147483647): ",
+                      quote_token(in).view()),
               in.line(), in.column()};
     case scan_result::no_number:
     case scan_result::ok:
       break;
   }
-  return {"expected " + what + ", found " + found_text(in), in.line(),
-          in.column()};
+  return {compose("expected ", what, ", found ", found_text(in).view()), in.line(), in.column()};
 }

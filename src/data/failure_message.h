@@ -2,15 +2,15 @@
 #ifndef DENSESCALE_DATA_FAILURE_MESSAGE_H_
 #define DENSESCALE_DATA_FAILURE_MESSAGE_H_
 
-#include <string>
 #include <string_view>
 
+#include "data/message_text.h"
 #include "data/read_error.h"
 #include "number_io/number_reader.h"
 
 // `text` quoted for a message, non-printable bytes escaped, cut at 40 bytes
 // and marked "..." when longer.
-std::string quote_text(std::string_view text);
+message_text quote_text(std::string_view text);
 
 // The error for `result` (not ok) of the last read from `in`, which was
 // after `what` ("the label of sample 3"): at the number's position, what
@@ -19,7 +19,6 @@ std::string quote_text(std::string_view text);
 // To quote the text whole, it reads on from `in` past the number's end as
 // far as the quote needs, waiting a bounded time for a stalled pipe: the
 // reading is over once a read has failed.
-read_error describe_failure(number_reader& in, scan_result result,
-                            const std::string& what);
+read_error describe_failure(number_reader& in, scan_result result, std::string_view what);
 
 #endif  // DENSESCALE_DATA_FAILURE_MESSAGE_H_

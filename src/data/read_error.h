@@ -3,12 +3,13 @@
 #define DENSESCALE_DATA_READ_ERROR_H_
 
 #include <cstdint>
-#include <string>
+
+#include "data/message_text.h"
 
 // Empty when the read went well. `line` and `column` count bytes from 1 and
 // are 0 when the failure has no position (a failed read() call).
 struct read_error {
-  std::string message;  // lower case, no final period
+  message_text message;  // lower case, no final period
   int64_t line = 0;
   int64_t column = 0;
   bool at_end = false;  // the input ended where a number was expected

@@ -1,5 +1,3 @@
-#include <string>
-
 #include "data/feature_tables.h"
 #include "number_io/number_reader.h"
 #include "number_io/output_stream.h"
@@ -18,9 +16,7 @@ static_assert(max_samples == 1999, "the advice names the limit on samples");
 read_error check_capacity(const char* what, int32_t count, int32_t limit,
                           const char* advice, int64_t line, int64_t column) {
   if (count <= limit) return {};
-  return {std::string(what) + " " + std::to_string(count) +
-              " is over the limit of " + std::to_string(limit) + advice,
-          line, column};
+  return {compose(what, " ", count, " is over the limit of ", limit, advice), line, column};
 }
 
 // Reads one count of the header. The end of the file is not an error here:
@@ -44,9 +40,9 @@ read_error read_ranges(number_reader& in, output_stream& echo,
   for (int32_t j = 0; j < tables.nfeatures; ++j) {
     bound_pair& pair = tables.ranges[j];
     if (scan_result r = in.read_float(pair.first); r != scan_result::ok)
-      return describe_failure(in, r, "the first bound of feature " + std::to_string(j));
+      return describe_failure(in, r, compose("the first bound of feature ", j));
     if (scan_result r = in.read_float(pair.second); r != scan_result::ok)
-      return describe_failure(in, r, "the second bound of feature " + std::to_string(j));
+      return describe_failure(in, r, compose("the second bound of feature ", j));
     echo.put_float_fixed6(pair.first);
     echo.write(",   ");
     echo.put_float_fixed6(pair.second);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
 
 #include "data/feature_tables.h"
 #include "number_io/number_writer.h"
@@ -14,8 +13,8 @@
 namespace {
 
 // Names value j of sample i in a message.
-std::string value_name(int32_t j, int32_t i) {
-  return "the value of feature " + std::to_string(j) + " of sample " + std::to_string(i);
+message_text value_name(int32_t j, int32_t i) {
+  return compose("the value of feature ", j, " of sample ", i);
 }
 
 // Writes the "  " after an echoed value, and two scratch bytes: a two-byte
@@ -109,8 +108,8 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
   return features + static_cast<int32_t>(offset / row_bytes);
 }
 
-// This reads and echoes every number of the run; benchmark it. Kept out of
-// run(): a function of its own gets the inliner's whole budget for its loop.
+// This reads and echoes every number of the run; benchmark it. Kept out of its
+// caller: a function of its own gets the inliner's whole budget for its loop.
 // The echo's position in its buffer stays in a register for the whole line:
 // see output_stream::cursor(). So does the reader's position in its input,
 // but for the checked loop: see number_reader::cursor(). Each is handed back
@@ -132,7 +131,7 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
     // A failed read at the cursor has handed it back already.
     int32_t label;
     if (scan_result r = in.read_int_at(at, label); r != scan_result::ok)
-      return describe_failure(in, r, "the label of sample " + std::to_string(i));
+      return describe_failure(in, r, compose("the label of sample ", i));
     tables.labels[i] = label;
     char* p = echo.put_at<max_int_length + 1>(echo.cursor(), limit, [label](char* out) {
       out = format_int(label, out);
@@ -189,9 +188,9 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
   return {};
 }
 
-// `count` and `noun`, with an "s" unless the count is one.
-std::string counted(int32_t count, const char* noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+// Appends `count` and `noun`, with an "s" unless the count is one.
+void append_counted(message_text& text, int32_t count, const char* noun) {
+  text.append(count).append(" ").append(noun).append(count == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -202,8 +201,11 @@ std::string counted(int32_t count, const char* noun) {
 // are scarce.
 read_error read_samples(number_reader& in, output_stream& echo, feature_tables& tables) {
   read_error e = read_each_sample(in, echo, tables);
-  if (e.at_end)
-    e.message += "; the max-min file asks for " + counted(tables.SIZE, "sample") + " of " +
-                 counted(tables.nfeatures, "feature");
+  if (e.at_end) {
+    e.message.append("; the max-min file asks for ");
+    append_counted(e.message, tables.SIZE, "sample");
+    e.message.append(" of ");
+    append_counted(e.message, tables.nfeatures, "feature");
+  }
   return e;
 }

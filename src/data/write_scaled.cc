@@ -129,7 +129,7 @@ constexpr size_t quick_room(int32_t count) {
 
 }  // namespace
 
-// This writes every value of the run; benchmark it. Kept out of run(): a
+// This writes every value of the run; benchmark it. Kept out of its caller: a
 // function of its own gets the inliner's whole budget for its loop. The
 // position in the buffer stays in a register for the whole line: see
 // output_stream::cursor().

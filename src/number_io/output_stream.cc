@@ -25,6 +25,10 @@ void output_stream::drain() {
     if (n < 0) {
       if (errno == EINTR) continue;
       errno_ = errno;
+    } else if (n == 0) {
+      // A write that takes nothing would take nothing again: no room, as
+      // a full disk reports it.
+      errno_ = ENOSPC;
     } else {
       p += n;
       left -= static_cast<size_t>(n);

@@ -11,7 +11,7 @@
 
 // Writes in blocks of a fixed size, or at every newline, as stdio does for
 // files and terminals. After the first failed write() it drops everything,
-// and error() tells why.
+// and error() tells why; a write() that takes no byte fails as ENOSPC.
 class output_stream {
  public:
   // Most bytes buffered at once.

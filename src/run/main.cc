@@ -9,13 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "data/feature_tables.h"
+#include "data/message_text.h"
 #include "number_io/output_stream.h"
 #include "run/quote_name.h"
 #include "run/run.h"
@@ -24,7 +27,7 @@ namespace {
 
 // Standard output in blocks of the size stdio would pick, or by line on a
 // terminal, so that it interleaves with standard error as stdio's would.
-// run() widens the blocks once its files are open, where nothing can tell.
+// scale_files() widens the blocks once its files are open, where nothing can tell.
 output_stream& standard_output() {
   struct stat info;
   size_t block = 8192;
@@ -74,28 +77,82 @@ void reserve_standard_descriptors() {
   ::close(placeholder);
 }
 
-// Writes `text` on standard error in one write(), as unbuffered stdio does.
-void print_error(const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(STDERR_FILENO, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<size_t>(n);
+// A message for standard error, built in fixed storage, so that it is told
+// where no allocation could succeed, and written as unbuffered stdio writes
+// one: in one write() where it fits in BUFSIZ bytes, in pieces of that size
+// where it does not.
+class error_message final : public text_sink {
+ public:
+  error_message() = default;
+  error_message(const error_message&) = delete;
+  error_message& operator=(const error_message&) = delete;
+
+  void append(std::string_view text) override {
+    while (!text.empty()) {
+      if (used_ == sizeof buffer_) flush();
+      const size_t n = std::min(text.size(), sizeof buffer_ - used_);
+      std::memcpy(buffer_ + used_, text.data(), n);
+      used_ += n;
+      text.remove_prefix(n);
+    }
   }
-}
+  // Appends `number` in decimal.
+  void append_number(int64_t number) { append(message_text().append(number).view()); }
+  // Writes what is held. A write that fails, or makes no progress, drops
+  // the rest: standard error has nowhere to report its own failure.
+  void flush() {
+    const char* p = buffer_;
+    size_t left = used_;
+    used_ = 0;
+    while (left > 0) {
+      ssize_t n = ::write(STDERR_FILENO, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+
+ private:
+  char buffer_[BUFSIZ];
+  size_t used_ = 0;
+};
 
 // "PROG: FILE:LINE:COLUMN: message", or "PROG: FILE: message", each name
 // quoted where it holds more than plain text. Names come from directory
 // listings that anyone may write into: raw, an ESC sequence in one would
 // reach the user's terminal, and a newline would split the message.
-void report(const char* prog, const run_failure& f) {
-  std::string text = quote_name(prog) + ": " + quote_name(f.path) + ":";
-  if (f.error.line > 0)
-    text += std::to_string(f.error.line) + ":" + std::to_string(f.error.column) + ":";
-  print_error(text + " " + f.error.message + "\n");
+void report_failure(const char* prog, const run_failure& f) {
+  error_message text;
+  quote_name(prog, text);
+  text.append(": ");
+  quote_name(f.path, text);
+  text.append(":");
+  if (f.error.line > 0) {
+    text.append_number(f.error.line);
+    text.append(":");
+    text.append_number(f.error.column);
+    text.append(":");
+  }
+  text.append(" ");
+  text.append(f.error.message.view());
+  text.append("\n");
+  text.flush();
+}
+
+// The usage message, with the program name glued to "outputfile", then a
+// blank: the text exactly as scripts expect it, slip or not. Only a
+// terminal, where no script reads it, gets the name quoted, if it is not
+// plain text.
+void report_usage(const char* prog) {
+  error_message text;
+  text.append("usage: maxminfile testfile_withoutcol outputfile");
+  if (::isatty(STDERR_FILENO))
+    quote_name(prog, text);
+  else
+    text.append(prog);
+  text.append(" \n");
+  text.flush();
 }
 
 // Flushes the echo and closes standard output. A reader that closed its
@@ -126,21 +183,17 @@ int main(int argc, char** argv) {
   echo.write("\n");
   int status = 0;
   if (argc <= 3) {
-    // The program name glued to "outputfile", then a blank: the usage text
-    // exactly as scripts expect it, slip or not. Only a terminal, where no
-    // script reads it, gets the name quoted, if it is not plain text.
-    const std::string name = ::isatty(STDERR_FILENO) ? quote_name(prog) : std::string(prog);
-    print_error("usage: maxminfile testfile_withoutcol outputfile" + name + " \n");
+    report_usage(prog);
     status = 1;
   } else {
     static feature_tables tables;
-    if (run_failure f = run(argv + 1, tables, echo)) {
-      report(prog, f);
+    if (run_failure f = scale_files(argv + 1, tables, echo)) {
+      report_failure(prog, f);
       status = 1;
     }
   }
   if (run_failure f = finish_standard_output(echo)) {
-    report(prog, f);
+    report_failure(prog, f);
     status = 1;
   }
   return status;

@@ -31,10 +31,25 @@ bool same_file(const struct stat& a, const struct stat& b) {
 }
 
 // Whether what is written to file `a` can be read back from file `b`: one
-// file, or block devices that share bytes, whatever nodes lead to them.
+// file, block devices that share bytes, or a block device and a file that
+// it keeps bytes in (a loop device and the file behind it), whatever nodes
+// lead to them.
 bool overlap(const struct stat& a, const struct stat& b) {
-  if (S_ISBLK(a.st_mode) && S_ISBLK(b.st_mode)) return block_devices_overlap(a.st_rdev, b.st_rdev);
+  const bool a_block = S_ISBLK(a.st_mode), b_block = S_ISBLK(b.st_mode);
+  if (a_block && b_block) return block_devices_overlap(a.st_rdev, b.st_rdev);
+  if (a_block) return block_device_holds_file(a.st_rdev, b.st_dev, b.st_ino);
+  if (b_block) return block_device_holds_file(b.st_rdev, a.st_dev, a.st_ino);
   return same_file(a, b);
+}
+
+// Whether the output, `output`, shares bytes with the file that standard
+// descriptor `fd` writes, so that the bytes of either overwrite the
+// other's: a regular file or a block device. A pipe, a terminal or another
+// character device takes the bytes of both in the order they come.
+bool overwrites_stream(const struct stat& output, int fd) {
+  struct stat info;
+  return (S_ISREG(output.st_mode) || S_ISBLK(output.st_mode)) && ::fstat(fd, &info) == 0 &&
+         overlap(output, info);
 }
 
 // Whether an output on this file could change what an input on it reads: a
@@ -42,19 +57,22 @@ bool overlap(const struct stat& a, const struct stat& b) {
 // terminal, /dev/null) may be both: what is written to it is not read back.
 bool may_feed_an_input(const struct stat& info) { return !S_ISCHR(info.st_mode); }
 
-// Opens `path` for writing, created if missing, not emptied. A FIFO that is
-// one of the inputs has a reader, this run, so the first open, which does
-// not wait, succeeds on it and the check that follows can refuse it; only a
-// FIFO with no reader yet (ENXIO) is opened again, waiting for its reader as
-// any writer does.
+// Opens `path` for writing, created if missing, not emptied, as any writer
+// opens it: a file under a lease, say, waits for the lease to break. Only
+// a FIFO is first opened without waiting: one that is an input has a
+// reader, this run, so that open succeeds on it and the check that follows
+// can refuse it; a FIFO with no reader yet (ENXIO) is opened again, waiting
+// for its reader as any writer does.
 run_failure open_output(const char* path, owned_fd& file, struct stat& info) {
-  file.fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (file.fd < 0 && errno == ENXIO) file.fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  constexpr int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  const bool fifo = ::stat(path, &info) == 0 && S_ISFIFO(info.st_mode);
+  file.fd = ::open(path, fifo ? flags | O_NONBLOCK : flags, 0666);
+  if (file.fd < 0 && fifo && errno == ENXIO) file.fd = ::open(path, flags, 0666);
   if (file.fd < 0) return system_failure(path, errno);
   if (::fstat(file.fd, &info) != 0) return system_failure(path, errno);
   // Writes wait for room, as they do on any output.
-  int flags = ::fcntl(file.fd, F_GETFL);
-  if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+  int status_flags = ::fcntl(file.fd, F_GETFL);
+  if (status_flags < 0 || ::fcntl(file.fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0)
     return system_failure(path, errno);
   return {};
 }
@@ -94,6 +112,11 @@ run_failure open_files(const char* const paths[3], run_files& files) {
   if (may_feed_an_input(output_info) &&
       (overlap(output_info, maxmin_info) || overlap(output_info, test_info)))
     return {path, {"output file is an input file"}};
+  // Nor may it be where the echo or the messages go.
+  if (overwrites_stream(output_info, STDOUT_FILENO))
+    return {path, {"output file is standard output"}};
+  if (overwrites_stream(output_info, STDERR_FILENO))
+    return {path, {"output file is standard error"}};
   files.output_is_regular = S_ISREG(output_info.st_mode);
   if (files.output_is_regular && ::ftruncate(files.output.fd, 0) != 0)
     return system_failure(path, errno);

@@ -36,9 +36,13 @@ bool is_null_device(int fd);
 
 // Opens both inputs for reading (refusing directories), then the output for
 // writing, created if missing and emptied only once it is known not to be
-// one of the inputs. Only a character device may be an input and the output
-// at once; a block device may not share a byte with an input block device
-// (see block_devices_overlap).
+// one of the inputs, nor the file of standard output or standard error.
+// Only a character device may be an input and the output at once; a block
+// device may not share a byte with an input block device (see
+// block_devices_overlap), nor be a loop device over an input file, nor the
+// output file be behind a loop device that is an input. Standard output and
+// standard error may share the output only where nothing is overwritten: on
+// a pipe or a character device.
 run_failure open_files(const char* const paths[3], run_files& files);
 
 #endif  // DENSESCALE_RUN_OPEN_FILES_H_

@@ -38,21 +38,22 @@ size_t printable_length(std::string_view text) {
 }
 
 // Appends the $'...' escape of byte `c`: its C letter, or three octal digits.
-void append_escape(std::string& out, unsigned char c) {
+void append_escape(text_sink& out, unsigned char c) {
   static constexpr char letters[] = "abtnvfr";  // for 7 to 13
-  out += '\\';
   if (c >= 7 && c <= 13) {
-    out += letters[c - 7];
+    const char escape[] = {'\\', letters[c - 7]};
+    out.append(std::string_view(escape, 2));
     return;
   }
-  out += static_cast<char>('0' + (c >> 6));
-  out += static_cast<char>('0' + ((c >> 3) & 7));
-  out += static_cast<char>('0' + (c & 7));
+  const char escape[] = {'\\', static_cast<char>('0' + (c >> 6)),
+                         static_cast<char>('0' + ((c >> 3) & 7)), static_cast<char>('0' + (c & 7))};
+  out.append(std::string_view(escape, 4));
 }
 
 }  // namespace
 
 bool is_plain_name(std::string_view name) {
+  if (name.empty()) return false;  // it would not show at all
   for (size_t i = 0; i < name.size();) {
     size_t n = printable_length(name.substr(i));
     if (n == 0) return false;
@@ -61,29 +62,25 @@ bool is_plain_name(std::string_view name) {
   return true;
 }
 
-std::string quote_name(std::string_view name) {
-  if (is_plain_name(name)) return std::string(name);
+void quote_name(std::string_view name, text_sink& out) {
+  if (is_plain_name(name)) return out.append(name);
   // Single quotes throughout; an escape closes them and opens $'...', and
   // the next printable character closes that and opens them again.
-  std::string out = "'";
+  out.append("'");
   bool in_escape = false;
   for (size_t i = 0; i < name.size();) {
     size_t n = printable_length(name.substr(i));
     if (n == 0) {
-      if (!in_escape) out += "'$'";
+      if (!in_escape) out.append("'$'");
       in_escape = true;
       append_escape(out, static_cast<unsigned char>(name[i]));
       ++i;
       continue;
     }
-    if (in_escape) out += "''";
+    if (in_escape) out.append("''");
     in_escape = false;
-    if (name[i] == '\'')
-      out += "'\\''";
-    else
-      out.append(name, i, n);
+    out.append(name[i] == '\'' ? "'\\''" : name.substr(i, n));
     i += n;
   }
-  out += '\'';
-  return out;
+  out.append("'");
 }

@@ -33,8 +33,8 @@ run_streams streams;
 // file or an input. There the blocks written so far come before the other
 // bytes, and so they are the size stdio would pick. Anywhere else nothing
 // can tell them apart, nor on /dev/null, and the whole buffer goes at once:
-// a sixteenth of the write() calls, which on a full-capacity run with its
-// echo in a file saves 4 ms of 14.
+// a sixteenth of the write() calls, and so of their cost in the kernel,
+// a large part of a run whose echo goes to a file.
 void widen_echo_blocks(output_stream& echo, const run_files& files) {
   if (echo.mode() != output_stream::flushing::by_block) return;
   if (!is_null_device(echo.fd()))
@@ -51,8 +51,8 @@ bool empty_output(int fd) { return ::ftruncate(fd, 0) == 0; }
 
 }  // namespace
 
-run_failure run(const char* const paths[3], feature_tables& tables,
-                output_stream& echo) {
+run_failure scale_files(const char* const paths[3], feature_tables& tables,
+                        output_stream& echo) {
   run_files files;
   if (run_failure f = open_files(paths, files)) return f;
   widen_echo_blocks(echo, files);

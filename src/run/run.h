@@ -3,17 +3,16 @@
 #ifndef DENSESCALE_RUN_RUN_H_
 #define DENSESCALE_RUN_RUN_H_
 
-#include <string>
-
 #include "data/read_error.h"
 
 struct feature_tables;
 class output_stream;
 
-// The first failure of a run: the path it concerns and what it is. Empty
-// when the run went well.
+// The first failure of a run: the path it concerns (one of the run's
+// paths, or a text of static storage) and what it is. Empty when the run
+// went well.
 struct run_failure {
-  std::string path;
+  const char* path = "";
   read_error error;
 
   explicit operator bool() const { return static_cast<bool>(error); }
@@ -24,7 +23,7 @@ struct run_failure {
 // the scaled output), stopping at the first failure, and closes the output
 // file. Echoes on `echo`. A regular output file whose write or close fails
 // is emptied.
-run_failure run(const char* const paths[3], feature_tables& tables,
-                output_stream& echo);
+run_failure scale_files(const char* const paths[3], feature_tables& tables,
+                        output_stream& echo);
 
 #endif  // DENSESCALE_RUN_RUN_H_

@@ -105,7 +105,7 @@ int fuzz_numbers_input(const uint8_t* data, size_t size) {
         std::ostringstream text_about;
         text_about << (want_float ? "%f" : "%d") << " at offset " << pos << " (reader from "
                    << base << ", chunks of " << chunk << ") before "
-                   << quote_text(std::string_view(text).substr(token)) << ": ";
+                   << quote_text(std::string_view(text).substr(token)).view() << ": ";
         return text_about.str();
       };
       if (want_float) {

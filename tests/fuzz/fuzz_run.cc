@@ -70,7 +70,7 @@ pass_result run_pass(number_reader& maxmin, number_reader& test, feature_tables&
                                     : output_stream::flushing::by_block);
     output_stream out(output_file.fd(), output_block, output_stream::flushing::by_block);
     stage_failure f = run_stages({maxmin, test, echo, out}, tables);
-    FUZZ_CHECK(!f || f.file != stage_file::output, "output: " << f.error.message);
+    FUZZ_CHECK(!f || f.file != stage_file::output, "output: " << f.error.message.view());
     if (f.file == stage_file::maxmin)
       result.ranges = f.error;
     else
@@ -109,7 +109,7 @@ bool same_double(double a, double b) {
 std::string quoted_token(std::string_view text) {
   size_t n = 0;
   while (n < text.size() && n < 64 && !is_space(text[n])) ++n;
-  return quote_text(text.substr(0, n));
+  return std::string(quote_text(text.substr(0, n)).view());
 }
 
 // Where a failure stopped, in numbers read before it.
@@ -216,7 +216,7 @@ bool parse_message(std::string_view m, bool samples, const feature_tables& t,
 // number it is about, or at the end of `text` for "found end of file", and
 // quotes the text found there.
 void check_position(const read_error& e, std::string_view text) {
-  FUZZ_CHECK(e.line >= 1 && e.column >= 1, e.line << ":" << e.column << ": " << e.message);
+  FUZZ_CHECK(e.line >= 1 && e.column >= 1, e.line << ":" << e.column << ": " << e.message.view());
   size_t line_start = 0;
   int64_t line = 1;
   for (size_t i = 0; i < text.size() && line < e.line; ++i) {
@@ -225,22 +225,22 @@ void check_position(const read_error& e, std::string_view text) {
       line_start = i + 1;
     }
   }
-  FUZZ_CHECK(line == e.line, "line " << e.line << " past the end: " << e.message);
+  FUZZ_CHECK(line == e.line, "line " << e.line << " past the end: " << e.message.view());
   size_t at = line_start + static_cast<size_t>(e.column - 1);
-  FUZZ_CHECK(at <= text.size(), e.line << ":" << e.column << " past the end: " << e.message);
+  FUZZ_CHECK(at <= text.size(), e.line << ":" << e.column << " past the end: " << e.message.view());
   FUZZ_CHECK(text.substr(line_start, at - line_start).find('\n') == std::string_view::npos,
-             e.line << ":" << e.column << " past the end of its line: " << e.message);
+             e.line << ":" << e.column << " past the end of its line: " << e.message.view());
   std::string_view message = e.message;
   if (message.find("found end of file") != std::string_view::npos) {
     FUZZ_CHECK(at == text.size(), "end of file at " << at << " of " << text.size());
     return;
   }
-  FUZZ_CHECK(at < text.size() && !is_space(text[at]), "no number at " << at << ": " << e.message);
+  FUZZ_CHECK(at < text.size() && !is_space(text[at]), "no number at " << at << ": " << e.message.view());
   if (message.ends_with("found a UTF-8 byte-order mark")) {
     FUZZ_CHECK(text.substr(at).starts_with("\xef\xbb\xbf"), "no byte-order mark at " << at);
   } else if (message.find("over the limit") == std::string_view::npos) {
     std::string quoted = quoted_token(text.substr(at));
-    FUZZ_CHECK(message.ends_with(quoted), e.message << " does not quote " << quoted);
+    FUZZ_CHECK(message.ends_with(quoted), message << " does not quote " << quoted);
   }
 }
 
@@ -248,14 +248,14 @@ void check_position(const read_error& e, std::string_view text) {
 void check_range_error(const read_error& e, std::string_view text, const feature_tables& t,
                        progress& p) {
   message_parts m;
-  FUZZ_CHECK(parse_message(e.message, false, t, m), "unknown message: " << e.message);
+  FUZZ_CHECK(parse_message(e.message, false, t, m), "unknown message: " << e.message.view());
   check_position(e, text);
   if (m.feature >= 0) {
-    FUZZ_CHECK(m.feature < t.nfeatures && t.nfeatures <= max_features, e.message);
+    FUZZ_CHECK(m.feature < t.nfeatures && t.nfeatures <= max_features, e.message.view());
     p.pairs = static_cast<int32_t>(m.feature);
   } else if (m.over_limit) {
     int64_t limit = m.subject == "the feature count" ? max_features : max_samples;
-    FUZZ_CHECK(m.count > limit && m.limit == limit, e.message);
+    FUZZ_CHECK(m.count > limit && m.limit == limit, e.message.view());
   }
 }
 
@@ -263,13 +263,13 @@ void check_range_error(const read_error& e, std::string_view text, const feature
 void check_sample_error(const read_error& e, std::string_view text, const feature_tables& t,
                         progress& p) {
   message_parts m;
-  FUZZ_CHECK(parse_message(e.message, true, t, m), "unknown message: " << e.message);
+  FUZZ_CHECK(parse_message(e.message, true, t, m), "unknown message: " << e.message.view());
   check_position(e, text);
-  FUZZ_CHECK(m.sample >= 1 && m.sample <= t.SIZE, e.message);
+  FUZZ_CHECK(m.sample >= 1 && m.sample <= t.SIZE, e.message.view());
   p.samples = static_cast<int32_t>(m.sample - 1);
   p.values = -1;
   if (m.feature >= 0) {
-    FUZZ_CHECK(m.feature < t.nfeatures, e.message);
+    FUZZ_CHECK(m.feature < t.nfeatures, e.message.view());
     p.values = static_cast<int32_t>(m.feature);
   }
 }
@@ -321,7 +321,7 @@ bool same_error(const read_error& whole, const read_error& chunked) {
 }
 
 std::string describe(const read_error& e) {
-  return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message;
+  return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + std::string(e.message.view());
 }
 
 // The parts of the tables that a complete run read are equal bit for bit.

@@ -1,0 +1,126 @@
+// A library to preload into a dynamically linked densescale, that makes
+// faults from the moment main starts, as its environment asks:
+//
+//   DENSESCALE_FAIL_ALLOCATIONS=LOG  every allocation fails (ENOMEM), and
+//                                    each is noted, one line, in file LOG
+//   DENSESCALE_STALL_WRITES=1        every write() but to standard error
+//                                    takes no byte and returns 0
+//
+// Start-up (the loader, the C and C++ runtimes) allocates as it pleases:
+// main is reached through the C library's __libc_start_main, which this
+// library stands in for. glibc lets a program replace malloc, and calls
+// the replacement itself; operator new calls malloc.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+// glibc's own allocator, under the names it keeps for it.
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* old, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void* __libc_valloc(size_t size);
+void* __libc_pvalloc(size_t size);
+}
+
+namespace {
+
+// The log of failed allocations, once main has started; null before.
+const char* allocation_log = nullptr;
+// Whether writes take nothing, once main has started.
+bool stall_writes = false;
+
+// Appends "WHAT SIZE\n" to the log, through no allocation.
+void note(const char* what, size_t size) {
+  char line[64];
+  size_t n = std::strlen(what);
+  std::memcpy(line, what, n);
+  line[n++] = ' ';
+  char digits[24];
+  size_t d = 0;
+  do digits[d++] = static_cast<char>('0' + size % 10);
+  while ((size /= 10) != 0);
+  while (d > 0) line[n++] = digits[--d];
+  line[n++] = '\n';
+  int fd = ::open(allocation_log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  ::syscall(SYS_write, fd, line, n);
+  ::close(fd);
+}
+
+// Whether the allocation `what` of `size` bytes is to fail; notes it.
+bool fails(const char* what, size_t size) {
+  if (allocation_log == nullptr) return false;
+  note(what, size);
+  errno = ENOMEM;
+  return true;
+}
+
+using main_function = int (*)(int, char**, char**);
+main_function real_main = nullptr;
+
+// main, once the faults that the environment asks for are set.
+int faulty_main(int argc, char** argv, char** envp) {
+  const char* log = std::getenv("DENSESCALE_FAIL_ALLOCATIONS");
+  const char* stall = std::getenv("DENSESCALE_STALL_WRITES");
+  stall_writes = stall != nullptr && std::strcmp(stall, "1") == 0;
+  allocation_log = log != nullptr && *log != '\0' ? log : nullptr;
+  return real_main(argc, argv, envp);
+}
+
+}  // namespace
+
+extern "C" {
+
+int __libc_start_main(main_function main, int argc, char** argv, void (*init)(), void (*fini)(),
+                      void (*rtld_fini)(), void* stack_end) {
+  using start_function = int (*)(main_function, int, char**, void (*)(), void (*)(), void (*)(),
+                                 void*);
+  auto start = reinterpret_cast<start_function>(::dlsym(RTLD_NEXT, "__libc_start_main"));
+  real_main = main;
+  return start(faulty_main, argc, argv, init, fini, rtld_fini, stack_end);
+}
+
+void* malloc(size_t size) { return fails("malloc", size) ? nullptr : __libc_malloc(size); }
+
+void* calloc(size_t count, size_t size) {
+  return fails("calloc", count * size) ? nullptr : __libc_calloc(count, size);
+}
+
+void* realloc(void* old, size_t size) {
+  return fails("realloc", size) ? nullptr : __libc_realloc(old, size);
+}
+
+void* aligned_alloc(size_t alignment, size_t size) {
+  return fails("aligned_alloc", size) ? nullptr : __libc_memalign(alignment, size);
+}
+
+void* memalign(size_t alignment, size_t size) {
+  return fails("memalign", size) ? nullptr : __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** out, size_t alignment, size_t size) {
+  if (fails("posix_memalign", size)) return ENOMEM;
+  void* p = __libc_memalign(alignment, size);
+  if (p == nullptr) return ENOMEM;
+  *out = p;
+  return 0;
+}
+
+void* valloc(size_t size) { return fails("valloc", size) ? nullptr : __libc_valloc(size); }
+
+void* pvalloc(size_t size) { return fails("pvalloc", size) ? nullptr : __libc_pvalloc(size); }
+
+ssize_t write(int fd, const void* data, size_t size) {
+  if (stall_writes && fd != STDERR_FILENO) return 0;
+  return ::syscall(SYS_write, fd, data, size);
+}
+
+}  // extern "C"
