@@ -24,12 +24,12 @@ from sklearn.svm import SVC
 
 
 def feature_bounds(X_train):
-    """Each feature's first and second bound, in single precision as densescale reads them."""
-    low = X_train.min(axis=0).astype(np.float32)
-    high = X_train.max(axis=0).astype(np.float32)
-    # A constant feature maps to -1, as scikit-learn's scaler maps it; a second
-    # bound max(1, |c|) above c stays apart from c in single precision.
-    same = low == high
+    """Each feature's first and second bound: its smallest and largest value."""
+    low, high = X_train.min(axis=0), X_train.max(axis=0)
+    # A constant feature, as densescale reads the bounds in single precision,
+    # maps to -1 as scikit-learn's scaler maps it; a second bound max(1, |c|)
+    # above c stays apart from c in single precision.
+    same = low.astype(np.float32) == high.astype(np.float32)
     high[same] = low[same] + np.maximum(1, np.abs(low[same]))
     return low, high
 
