@@ -4,11 +4,12 @@
 # samples, each with a max-min file of its own (its features' bounds, its
 # counts), then joins each sample's groups into one line, numbered from 0
 # across them, and the runs in order. The output file holds the bytes a
-# single run would write, were it large enough; it is written only once
-# every run has succeeded, and emptied if writing it fails. The counts are
-# the max-min file's, as for densescale; samples may be spread over lines in
-# any way. Within both limits, or with a header that is not two counts of 0
-# or more, it runs densescale once on the files as they are.
+# single run would write, were it large enough. As densescale does, it
+# empties the output file before it reads, and leaves it empty when a run
+# or the writing fails. The counts are the max-min file's, as for
+# densescale; samples may be spread over lines in any way. Within both
+# limits, or with a header that is not two counts of 0 or more, it runs
+# densescale once on the files as they are.
 #
 #   scale_past_limits.sh maxminfile testfile_withoutcol outputfile
 # DENSESCALE, when set, is the command that runs densescale (by default
@@ -32,7 +33,8 @@ if ! [[ ${n:-} =~ $count && ${m:-} =~ $count ]] ||
    (( 10#$n <= max_features && 10#$m <= max_samples )); then
   exec "${densescale[@]}" "$1" "$2" "$3" >/dev/null
 fi
-n=$((10#$n)) m=$((10#$m))
+n=$((10#$n)) m=$((10#$m)) test_file=$2
+: >"$3"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The 2n bounds, one a line, and the first m samples, one a line.
@@ -54,7 +56,7 @@ scale_group() {
     { echo "$features $((m - s + 1 < max_samples ? m - s + 1 : max_samples))"
       sed -n "$((2 * first + 1)),$((2 * (first + features)))p" "$work/bounds"; } >"$run.maxmin"
     "${densescale[@]}" "$run.maxmin" "$run" "$run.scaled" >/dev/null || {
-      echo "$name: $2: the run of features $first to $((first + features - 1)), samples $s to $((s + max_samples - 1 < m ? s + max_samples - 1 : m)), failed" >&2
+      echo "$name: $test_file: the run of features $first to $((first + features - 1)), samples $s to $((s + max_samples - 1 < m ? s + max_samples - 1 : m)), failed" >&2
       return 1; }
     cat "$run.scaled" >>"$work/group.$g"
   done
