@@ -39,8 +39,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The 2n bounds, one a line, and the first m samples, one a line.
 words "$1" | sed -n "3,$((2 + 2 * n))p" >"$work/bounds"
-words "$2" | awk -v per=$((n + 1)) -v m="$m" 'NR > per * m { exit }
-                                              { printf "%s%s", $1, (NR % per ? " " : "\n") }' >"$work/samples"
+words "$2" | awk -v per=$((n + 1)) -v m="$m" 'NR <= per * m { printf "%s%s", $1, (NR % per ? " " : "\n") }' \
+  >"$work/samples"
 
 # scale_group G: the features from 100 G, in runs of samples, into group.G.
 scale_group() {

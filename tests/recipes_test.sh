@@ -145,16 +145,17 @@ awk '{ for (j = 2; j <= NF; ++j) { if (NR == 1 || $j < lo[j]) lo[j] = $j
 "$limits/bin/densescale" "$limits/base.maxmin" "$limits/base.txt" "$limits/base.scaled" >/dev/null ||
   fail "densescale failed on the base of the wide files"
 
-# past_limits NAME FEATURES SAMPLES: the wide file, scaled by the example
-# script into NAME/test.scaled, holds the bytes of the single run's rule. The
-# test file ends without a newline.
+# past_limits NAME FEATURES SAMPLES [EXTRA]: the wide file, scaled by the
+# example script into NAME/test.scaled, holds the bytes of the single run's
+# rule. The test file ends without a newline, after EXTRA samples more than
+# the max-min file asks for, which are never scaled.
 past_limits() {
   local dir=$limits/$1
   mkdir "$dir"
   awk -v features="$2" 'NR > 1 { bound[NR - 2] = $0 }
     END { print features, '"$3"'; for (j = 0; j < features; ++j) print bound[j % 61] }' \
     "$limits/base.maxmin" >"$dir/maxmin.txt"
-  awk -v features="$2" -v samples="$3" '{ for (j = 0; j < 61; ++j) x[NR, j] = $(j + 2) }
+  awk -v features="$2" -v samples=$(($3 + ${4:-0})) '{ for (j = 0; j < 61; ++j) x[NR, j] = $(j + 2) }
     END { for (i = 1; i <= samples; ++i) { line = i
             for (j = 0; j < features; ++j) line = line " " x[(i - 1) % 37 + 1, j % 61]
             printf "%s%s", line, (i < samples ? "\n" : "") } }' "$limits/base.txt" >"$dir/test.txt"
@@ -169,7 +170,7 @@ past_limits() {
   cmp "$dir/expected" "$dir/test.scaled" >&2 ||
     fail "$1: $2 features of $3 samples are not scaled as a single run would scale them"
 }
-past_limits runs 4 4500
+past_limits runs 4 4500 3000
 past_limits groups 250 12
 past_limits both 150 2100
 past_limits within 61 37
