@@ -5,8 +5,10 @@
 # changelog, and nothing else; that the unpacked binary runs the files in
 # examples/ to the README's output and the page renders with man -l; that a
 # binary linked with shared libraries has them in Depends; and, where
-# lintian is installed, that lintian finds no error or warning. Exit status
-# 77 where dpkg-deb, or a tool cpack needs for the package, is missing.
+# lintian is installed, that lintian finds no error or warning. Then runs
+# the README's own package command on a copy of the source tree, which must
+# build densescale alone. Exit status 77 where dpkg-deb, or a tool cpack
+# needs for the package, is missing.
 #
 #   package_test.sh CPACK_COMMAND BUILD_DIR SOURCE_DIR STATIC_PIE ARCH [EMULATOR...]
 #
@@ -101,4 +103,27 @@ if command -v lintian > /dev/null; then
 else
   echo "lintian is not installed (Debian package lintian): the package was not linted"
 fi
-echo "made, unpacked and ran $(basename "$deb"): $(wc -l <<< "$files") files, Depends: ${depends:-(none)}"
+
+# The README's package command, all but the install, on a copy of the
+# source tree: it makes one package and builds no program but densescale,
+# none of the tests or benchmarks. Only in a build for this machine, which
+# the command builds for.
+readme_package="not run"
+if [ ${#emulator[@]} -eq 0 ]; then
+  command=$(sed -n 's/^ *\(.*cpack -G DEB.*\) && apt install .*/\1/p' "$source/README.md" | head -n 1)
+  [ -n "$command" ] || { echo "no package command in the README"; exit 1; }
+  copy=$dir/source
+  mkdir "$copy"
+  tar -C "$source" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$copy" -xf -
+  (cd "$copy" && MAKEFLAGS=-j4 bash -c "$command") > "$dir/readme_package.log" 2>&1 ||
+    { echo "the README's package command failed: $command"; cat "$dir/readme_package.log"; exit 1; }
+  made=$(cd "$copy" && find . -name '*.deb' -not -path '*/_CPack_Packages/*')
+  [ "$(wc -l <<< "$made")" -eq 1 ] && [ -n "$made" ] ||
+    { echo "the README's package command made ${made:-no package}"; exit 1; }
+  programs=$(cd "$(dirname "$copy/$made")" &&
+             find . \( -name CMakeFiles -o -name _CPack_Packages \) -prune -o -type f -perm -u+x -print)
+  [ "$programs" = ./densescale ] ||
+    { echo "the README's package command built more than densescale:"; echo "$programs"; exit 1; }
+  readme_package="made $made"
+fi
+echo "made, unpacked and ran $(basename "$deb"): $(wc -l <<< "$files") files, Depends: ${depends:-(none)}; README's command: $readme_package"

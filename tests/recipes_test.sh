@@ -3,10 +3,14 @@
 # on a small training and test split in dense form (tests/recipes/), then
 # densescale on the files they make: each max-min file must hold the test
 # file's counts and the training split's bounds, so that every test value
-# within those bounds scales into [-1, +1]. The recipe that moves the
-# indices to count from 1 runs on the output. The manual page must show the
-# same recipes. Exit status 77 when python3 with numpy is missing, once all
-# that goes without it has passed.
+# within those bounds scales into [-1, +1]. On a split with constant
+# features (0, 3.5 and -2^25) each constant must scale to -1.000000, with no
+# inf or nan anywhere. The recipe that moves the indices to count from 1
+# runs on the output. examples/scale_past_limits.sh runs on files past each
+# limit of one run, and past both, and must write what a single run writes
+# for the same samples. The manual page must show the shell recipes. Exit
+# status 77 when python3 with numpy is missing, once all that goes without
+# it has passed.
 #
 #   recipes_test.sh BINARY SOURCE_DIR [PYTHON]
 # DENSESCALE_EMULATOR, when set, is the command that runs BINARY, a build
@@ -86,13 +90,31 @@ check_scaled() {
   ' "$fixture/train.txt" "$fixture/test.txt" "$1/maxmin.txt" "$1/test.scaled" || exit 1
 }
 
-# The awk recipe, in a directory of the two splits.
-mkdir "$work/awk"
-cp "$fixture/train.txt" "$fixture/test.txt" "$work/awk/"
-awk_recipe=$(recipe awk)
-(cd "$work/awk" && bash -c "$awk_recipe") || fail "the awk recipe failed"
-scale "$work/awk"
+# check_constant DIR: DIR/test.scaled, from the split with constant
+# features, writes each of features 1 and up as -1.000000, and no inf or nan.
+check_constant() {
+  awk -v dir="$1" '
+    function bad(why) { print dir ": " why; failed = 1; exit 1 }
+    /inf|nan/ { bad("line " NR " holds inf or nan: " $0) }
+    { for (i = 3; i <= NF; ++i) if ($i != i - 2 ":-1.000000") bad("line " NR ": " $i " for a constant feature") }
+    END { if (failed) exit 1
+          if (NR != 3) bad(NR " samples scaled, not 3") }
+  ' "$1/test.scaled" || exit 1
+}
+
+# awk_recipe DIR TRAIN TEST: the awk recipe in DIR, on copies of the two splits.
+awk_recipe() {
+  mkdir "$1"
+  cp "$2" "$1/train.txt"
+  cp "$3" "$1/test.txt"
+  (cd "$1" && bash -c "$(recipe awk)") || fail "the awk recipe failed in $1"
+  scale "$1"
+}
+
+awk_recipe "$work/awk" "$fixture/train.txt" "$fixture/test.txt"
 check_scaled "$work/awk"
+awk_recipe "$work/awk_constant" "$fixture/constant_train.txt" "$fixture/constant_test.txt"
+check_constant "$work/awk_constant"
 
 # The indices moved to count from 1, on the awk recipe's output.
 one_based_recipe=$(recipe one-based)
@@ -105,11 +127,59 @@ paste -d '\n' "$work/awk/test.scaled" "$work/awk/test.scaled1" | awk '
       if (t[1] != f[1] + 1 || t[2] != f[2]) { print "item " to[i] " from " from[i]; exit 1 } } }' ||
   fail "the one-based recipe wrote the wrong indices"
 
-# The manual page shows each recipe line for line, blanks aside.
+# Past the limits: a wide file of FEATURES features and SAMPLES samples,
+# each feature j a copy of feature j % 61 of a base of 37 samples, with its
+# bounds, and sample i labelled i with the values of base sample
+# (i - 1) % 37 + 1. One densescale run scales the base; what it writes for
+# each base value is what a single run would write for its copies.
+limits=$work/limits
+mkdir -p "$limits/bin"
+printf '#!/bin/sh\nexec %s "$@"\n' "${emulator[*]} '$binary'" >"$limits/bin/densescale"
+chmod +x "$limits/bin/densescale"
+awk 'BEGIN { srand(23); for (i = 1; i <= 37; ++i) { line = i % 3
+               for (j = 0; j < 61; ++j) line = line " " int(rand() * 2e6 - 1e6) / 1000 * (j + 1)
+               print line } }' >"$limits/base.txt"
+awk '{ for (j = 2; j <= NF; ++j) { if (NR == 1 || $j < lo[j]) lo[j] = $j
+                                  if (NR == 1 || $j > hi[j]) hi[j] = $j } }
+     END { print NF - 1, NR; for (j = 2; j <= NF; ++j) print lo[j], hi[j] }' "$limits/base.txt" >"$limits/base.maxmin"
+"$limits/bin/densescale" "$limits/base.maxmin" "$limits/base.txt" "$limits/base.scaled" >/dev/null ||
+  fail "densescale failed on the base of the wide files"
+
+# past_limits NAME FEATURES SAMPLES [EXTRA]: the wide file, scaled by the
+# example script into NAME/test.scaled, holds the bytes of the single run's
+# rule. The test file ends without a newline, after EXTRA samples more than
+# the max-min file asks for, which are never scaled.
+past_limits() {
+  local dir=$limits/$1
+  mkdir "$dir"
+  awk -v features="$2" 'NR > 1 { bound[NR - 2] = $0 }
+    END { print features, '"$3"'; for (j = 0; j < features; ++j) print bound[j % 61] }' \
+    "$limits/base.maxmin" >"$dir/maxmin.txt"
+  awk -v features="$2" -v samples=$(($3 + ${4:-0})) '{ for (j = 0; j < 61; ++j) x[NR, j] = $(j + 2) }
+    END { for (i = 1; i <= samples; ++i) { line = i
+            for (j = 0; j < features; ++j) line = line " " x[(i - 1) % 37 + 1, j % 61]
+            printf "%s%s", line, (i < samples ? "\n" : "") } }' "$limits/base.txt" >"$dir/test.txt"
+  awk -v features="$2" -v samples="$3" '{ for (k = 2; k <= NF; ++k) { split($k, p, ":"); v[NR, p[1]] = p[2] } }
+    END { for (i = 1; i <= samples; ++i) { printf "%d  ", i
+            for (j = 0; j < features; ++j) printf "  %d:%s  ", j, v[(i - 1) % 37 + 1, j % 61]
+            print "" } }' "$limits/base.scaled" >"$dir/expected"
+  DENSESCALE=$limits/bin/densescale bash "$source_dir/examples/scale_past_limits.sh" \
+    "$dir/maxmin.txt" "$dir/test.txt" "$dir/test.scaled" >"$dir/echo" 2>"$dir/errors" ||
+    fail "$1: scale_past_limits.sh failed: $(cat "$dir/errors")"
+  [ ! -s "$dir/echo" ] && [ ! -s "$dir/errors" ] || fail "$1: scale_past_limits.sh wrote on standard output or error"
+  cmp "$dir/expected" "$dir/test.scaled" >&2 ||
+    fail "$1: $2 features of $3 samples are not scaled as a single run would scale them"
+}
+past_limits runs 4 4500 3000
+past_limits groups 250 12
+past_limits both 150 2100
+past_limits within 61 37
+
+# The manual page shows each shell recipe line for line, blanks aside.
 if command -v man >/dev/null; then
   squeeze() { sed 's/^[[:space:]]*//; s/[[:space:]][[:space:]]*/ /g; /^$/d'; }
   rendered=$(MANWIDTH=400 LC_ALL=C man -P cat -l "$page" 2>/dev/null | squeeze)
-  for name in numpy awk one-based; do
+  for name in awk one-based; do
     lines=$(recipe "$name" | squeeze)
     while IFS= read -r line; do
       grep -qxF -- "$line" <<<"$rendered" || fail "the manual page lacks this line of the $name recipe: $line"
@@ -124,18 +194,25 @@ if [ -z "$python" ] || ! "$python" -c 'import numpy' 2>/dev/null; then
   echo "python3 with numpy not found (Debian package python3-numpy): the numpy recipe was not run"
   exit 77
 fi
-mkdir "$work/numpy"
-{
-  echo 'import numpy as np'
-  echo "train = np.loadtxt('$fixture/train.txt')"
-  echo "test = np.loadtxt('$fixture/test.txt')"
-  echo 'X_train, X_test, y_test = train[:, 1:], test[:, 1:], test[:, 0]'
-} >"$work/numpy/recipe.py"
-recipe numpy >>"$work/numpy/recipe.py"
-(cd "$work/numpy" && "$python" recipe.py) || fail "the numpy recipe failed"
-scale "$work/numpy"
+# numpy_recipe DIR TRAIN TEST: the numpy recipe in DIR, on arrays of the two splits.
+numpy_recipe() {
+  mkdir "$1"
+  {
+    echo 'import numpy as np'
+    echo "train = np.loadtxt('$2')"
+    echo "test = np.loadtxt('$3')"
+    echo 'X_train, X_test, y_test = train[:, 1:], test[:, 1:], test[:, 0]'
+    recipe numpy
+  } >"$1/recipe.py"
+  (cd "$1" && "$python" recipe.py) || fail "the numpy recipe failed in $1"
+  scale "$1"
+}
+numpy_recipe "$work/numpy" "$fixture/train.txt" "$fixture/test.txt"
 check_scaled "$work/numpy"
+numpy_recipe "$work/numpy_constant" "$fixture/constant_train.txt" "$fixture/constant_test.txt"
+check_constant "$work/numpy_constant"
 # Both recipes make the same bounds, so densescale writes the same bytes.
 cmp "$work/awk/test.scaled" "$work/numpy/test.scaled" ||
   fail "the two recipes' files scale differently"
-echo "both recipes make max-min files that scale the test split as they should"
+echo "both recipes make max-min files that scale the test split as they should, constant features too;"
+echo "scale_past_limits.sh writes what a single run would"
