@@ -109,11 +109,12 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
   return features + static_cast<int32_t>(offset / row_bytes);
 }
 
-// This reads and echoes every number of the run; benchmark it. Kept out of
-// run(): a function of its own gets the inliner's whole budget for its loop.
-// The echo's position in its buffer stays in a register for the whole line:
-// see output_stream::cursor(). So does the reader's position in its input,
-// but for the checked loop: see number_reader::cursor(). Each is handed back
+// This reads and echoes every number of the run: bench/compare.sh measures
+// it, in instructions and in wall time. Out of line: a function of its own
+// gets the inliner's whole budget for its loop. The echo's position in its
+// buffer stays in a register for the whole line: see
+// output_stream::cursor(). So does the reader's position in its input, but
+// for the checked loop: see number_reader::cursor(). Each is handed back
 // before every other call on its stream and every return.
 [[gnu::noinline]] read_error read_each_sample(number_reader& in, output_stream& echo,
                                               feature_tables& tables) {

@@ -10,20 +10,18 @@
 
 namespace {
 
-// A line is the label, then "    j:value" for every feature j, then "  \n":
-// the "  " that ends an item and the "  " that begins the next, or that
-// follows the label, go out with the feature number as one store.
-
 // The decimal digits of `n`, which is zero or more.
 constexpr size_t decimal_digits(int32_t n) { return n < 10 ? 1 : 1 + decimal_digits(n / 10); }
 static_assert(4 + decimal_digits(max_features - 1) + 2 <= sizeof(uint64_t),
               "the prefix of every feature number fits its word");
 
+// A line is the label, then "    j:value" for every feature j, then "  \n":
+// the "  " that ends an item and the "  " that begins the next, or that
+// follows the label, go out with the feature number as one store.
 // "    j:-", padded with a zero to eight bytes, for every feature number,
 // as little-endian words: one load and one store write it. The '-' is
 // where the value's sign goes, and a positive value's first digit
 // overwrites it: see try_format_fixed6_after_minus.
-
 constexpr std::array<uint64_t, max_features> make_prefixes() {
   std::array<uint64_t, max_features> prefixes{};
   for (int32_t j = 0; j < max_features; ++j) {
@@ -129,10 +127,10 @@ constexpr size_t quick_room(int32_t count) {
 
 }  // namespace
 
-// This writes every value of the run; benchmark it. Kept out of run(): a
-// function of its own gets the inliner's whole budget for its loop. The
-// position in the buffer stays in a register for the whole line: see
-// output_stream::cursor().
+// This writes every value of the run: bench/compare.sh measures it, in
+// instructions and in wall time. Out of line: a function of its own gets
+// the inliner's whole budget for its loop. The position in the buffer stays
+// in a register for the whole line: see output_stream::cursor().
 [[gnu::noinline]] void write_scaled(output_stream& out, const feature_tables& tables) {
   const int32_t samples = tables.SIZE;
   // A feature count of zero or less writes labels alone.

@@ -54,9 +54,6 @@ char* write_big_integer(uint64_t m, int e, char* out) {
   return out;
 }
 
-// Everything the usual routes leave comes here: values of 2^32 and more,
-// values too near a half-millionth to round in double, infinities and NaN.
-// Kept out of line so that the usual case pays for none of its registers.
 // format_fixed6_slowly for a finite value whose sign is written.
 [[gnu::noinline]] char* format_finite_fixed6(uint64_t bits, char* out) {
   int biased = static_cast<int>((bits >> 52) & 0x7ff);
@@ -113,6 +110,9 @@ char* write_u64(uint64_t n, int min_digits, char* out) {
   return out + count;
 }
 
+// Everything the usual routes leave comes here: values of 2^32 and more,
+// values too near a half-millionth to round in double, infinities and NaN.
+// Kept out of line so that the usual case pays for none of its registers.
 // The words first, which need none of the registers of the exact route.
 [[gnu::noinline]] char* format_fixed6_slowly(double value, char* out) {
   uint64_t bits = std::bit_cast<uint64_t>(value);

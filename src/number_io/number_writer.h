@@ -334,9 +334,9 @@ inline int64_t rounded_to_integer(double y) {
   // sign comes from the double: one instruction fewer than from the float.
   char* p = out + std::signbit(wide);
   auto r = static_cast<uint64_t>(rounded_to_integer(magnitude * 1e6));
-  // write_millionths_below_ten, for values below one or below ten, ran
-  // fewer instructions here but took a third longer in the reading loop,
-  // measured by wall time; these branches stay.
+  // Branches on the size, not write_millionths_below_ten: that one runs
+  // fewer instructions here, but the reading loop takes a third longer with
+  // it (the wall time of bench/compare.sh's mix).
   if (r < 1'000'000) return write_millionths_below_one(r, p);
   if (r >= (uint64_t{1} << 32) * 1'000'000) return nullptr;  // so r < 2^52
   return write_millionths_below_2_52(r, p);
