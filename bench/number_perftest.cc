@@ -17,7 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "data/feature_tables.h"
+#include "data/scale_value.h"
 #include "number_io/number_reader.h"
 #include "number_io/number_writer.h"
 #include "value_mix.h"

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/feature_tables.h"
+#include "data/scale_value.h"
 #include "number_io/number_writer.h"
 #include "number_io/output_stream.h"
 #include "number_test_support.h"

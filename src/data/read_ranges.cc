@@ -1,3 +1,5 @@
+#include "data/read_ranges.h"
+
 #include <string>
 
 #include "data/feature_tables.h"

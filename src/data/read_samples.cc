@@ -1,3 +1,5 @@
+#include "data/read_samples.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>

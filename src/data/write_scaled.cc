@@ -1,9 +1,12 @@
+#include "data/write_scaled.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "data/feature_tables.h"
+#include "data/scale_value.h"
 #include "number_io/byte_order.h"
 #include "number_io/number_writer.h"
 #include "number_io/output_stream.h"

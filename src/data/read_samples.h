@@ -1,0 +1,17 @@
+// The second stage of a run: the test file into the tables.
+#ifndef DENSESCALE_DATA_READ_SAMPLES_H_
+#define DENSESCALE_DATA_READ_SAMPLES_H_
+
+#include "data/read_error.h"
+
+struct feature_tables;
+class number_reader;
+class output_stream;
+
+// Reads `SIZE` samples of `nfeatures` values from the test file: the label
+// with "%d", echoed as "%d ", each value with "%f", echoed as "%f  ", and a
+// "\n" after each sample. What follows the last sample is never read.
+read_error read_samples(number_reader& in, output_stream& echo,
+                        feature_tables& tables);
+
+#endif  // DENSESCALE_DATA_READ_SAMPLES_H_
