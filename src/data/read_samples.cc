@@ -36,7 +36,17 @@ inline char* write_echo_gap(char* out) {
 
 // The value's room, whose scratch byte the gap's covers, and the gap's.
 constexpr size_t max_echo_item_length = max_float_fixed6_length + 3;
-static_assert(max_int_length + 1 <= max_echo_item_length, "the label fits an item's room");
+
+// "%d " of `label`, at most max_label_item_length bytes.
+[[gnu::always_inline]] inline char* format_label_item(int32_t label, char* out) {
+  out = format_int(label, out);
+  *out = ' ';
+  return out + 1;
+}
+
+// The label's room and its blank's.
+constexpr size_t max_label_item_length = max_int_length + 1;
+static_assert(max_label_item_length <= max_echo_item_length, "the label fits an item's room");
 
 // Asks the system for the pages of the rows the samples fill, all in one
 // call: faulting them in one at a time, as the first store to each would,
@@ -111,6 +121,39 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
   return features + static_cast<int32_t>(offset / row_bytes);
 }
 
+// Reads and echoes values of a sample by the usual route, with no check of
+// the room, while each one takes it: from the reader's cursor `at` to the
+// echo's `p`, which holds a '-' already. The loop's registers are scarce,
+// and what it holds besides them goes to the stack: so the slots of the
+// sample are walked as `column_end`, past the last, and a byte `offset`
+// from it that counts up by row_bytes to zero, which hold the sample
+// number, the feature and the end all in two. The end is an address, not a
+// pointer: with a row for every feature it lies past the table, and only
+// the slots before it are stored to. Stops at zero; at a value that needs
+// the exact route, read and stored but not echoed, with `offset` at its
+// slot; or at a failed read, whose result it returns, with `offset` at the
+// slot it was reading.
+[[gnu::always_inline]] inline scan_result read_quick_values(number_reader& in, const char*& at,
+                                                            char*& p, uintptr_t column_end,
+                                                            ptrdiff_t& offset) {
+  for (; offset != 0; offset += row_bytes) {
+    // Read into a local, not the table: the table is stored once, and the
+    // echo formats the value in hand rather than loading it back.
+    float value;
+    const char* digits;
+    if (scan_result r = in.read_float_at(at, value, digits); r != scan_result::ok) return r;
+    std::memcpy(reinterpret_cast<void*>(column_end + offset), &value, sizeof value);
+    if (digits != nullptr) {
+      p = echo_whole_number(digits, at, value, p);
+      continue;
+    }
+    char* end = try_format_echo_item(value, p);
+    if (end == nullptr) break;
+    p = end;
+  }
+  return scan_result::ok;
+}
+
 // This reads and echoes every number of the run: bench/compare.sh measures
 // it, in instructions and in wall time. Out of line: a function of its own
 // gets the inliner's whole budget for its loop. The echo's position in its
@@ -137,40 +180,17 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
     if (scan_result r = in.read_int_at(at, label); r != scan_result::ok)
       return describe_failure(in, r, "the label of sample " + std::to_string(i));
     tables.labels[i] = label;
-    char* p = echo.put_at<max_int_length + 1>(echo.cursor(), limit, [label](char* out) {
-      out = format_int(label, out);
-      *out = ' ';
-      return out + 1;
-    });
+    char* p = echo.put_at<max_label_item_length>(
+        echo.cursor(), limit, [label](char* out) { return format_label_item(label, out); });
     // With room for the whole line by the usual route, no value checks it.
-    // The loop's registers are scarce, and what it holds besides them goes
-    // to the stack: so the slots of sample i are walked as one pointer past
-    // the last and a byte offset from it that counts up to zero, which
-    // holds the sample number, the feature and the end all in two. The
-    // end is an address, not a pointer: with a row for every feature it
-    // lies past the table, and only the slots before it are stored to.
     const uintptr_t column_end = reinterpret_cast<uintptr_t>(&(*first)[i]) + row_span;
     ptrdiff_t offset = -row_span;
     const bool quick = p < quick_limit;
     if (quick) {
       *p = '-';  // the first value's sign, where each gap writes the next one's
-      for (; offset != 0; offset += row_bytes) {
-        // Read into a local, not the table: the table is stored once, and
-        // the echo formats the value in hand rather than loading it back.
-        float value;
-        const char* digits;
-        if (scan_result r = in.read_float_at(at, value, digits); r != scan_result::ok) {
-          echo.commit(p);
-          return describe_failure(in, r, value_name(feature_at(features, offset), i));
-        }
-        std::memcpy(reinterpret_cast<void*>(column_end + offset), &value, sizeof value);
-        if (digits != nullptr) {
-          p = echo_whole_number(digits, at, value, p);
-          continue;
-        }
-        char* end = try_format_echo_item(value, p);
-        if (end == nullptr) break;
-        p = end;
+      if (scan_result r = read_quick_values(in, at, p, column_end, offset); r != scan_result::ok) {
+        echo.commit(p);
+        return describe_failure(in, r, value_name(feature_at(features, offset), i));
       }
     }
     echo.commit(p);
