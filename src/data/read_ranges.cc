@@ -49,9 +49,9 @@ read_error read_ranges(number_reader& in, output_stream& echo,
       return describe_failure(in, r, "the first bound of feature " + std::to_string(j));
     if (scan_result r = in.read_float(pair.second); r != scan_result::ok)
       return describe_failure(in, r, "the second bound of feature " + std::to_string(j));
-    echo.put_float_fixed6(pair.first);
+    echo.put_float_fixed(pair.first);
     echo.write(",   ");
-    echo.put_float_fixed6(pair.second);
+    echo.put_float_fixed(pair.second);
     echo.write("\n");
   }
   return {};

@@ -23,7 +23,7 @@ std::string value_name(int32_t j, int32_t i) {
 // Writes the "  " after an echoed value, and two scratch bytes: a two-byte
 // store of a constant takes two instructions, a four-byte one one. The
 // first scratch byte is a '-', where the next value's sign goes: see
-// try_format_float_fixed6_after_minus.
+// try_format_float_fixed_after_minus.
 inline char* write_echo_gap(char* out) {
   std::memcpy(out, "  - ", 4);
   return out + 2;
@@ -31,11 +31,11 @@ inline char* write_echo_gap(char* out) {
 
 // "%f  " of `value`, at most max_echo_item_length bytes with scratch.
 [[gnu::always_inline]] inline char* format_echo_item(float value, char* out) {
-  return write_echo_gap(format_float_fixed6(value, out));
+  return write_echo_gap(format_float_fixed(value, out));
 }
 
 // The value's room, whose scratch byte the gap's covers, and the gap's.
-constexpr size_t max_echo_item_length = max_float_fixed6_length + 3;
+constexpr size_t max_echo_item_length = max_float_fixed_length + 3;
 
 // "%d " of `label`, at most max_label_item_length bytes.
 [[gnu::always_inline]] inline char* format_label_item(int32_t label, char* out) {
@@ -63,17 +63,17 @@ void prepare_rows(const value_row* first, const value_row* last, int32_t samples
 #endif
 }
 
-// format_echo_item by try_format_float_fixed6_after_minus, at an `out`
+// format_echo_item by try_format_float_fixed_after_minus, at an `out`
 // that holds a '-' already: nullptr, having written nothing, for a value
 // that needs the exact route.
 [[gnu::always_inline]] inline char* try_format_echo_item(float value, char* out) {
-  out = try_format_float_fixed6_after_minus(value, out);
+  out = try_format_float_fixed_after_minus(value, out);
   if (out == nullptr) return nullptr;
   return write_echo_gap(out);
 }
 
 // Most bytes try_format_echo_item takes, scratch included.
-constexpr size_t max_quick_echo_item_length = max_quick_float_fixed6_length + 3;
+constexpr size_t max_quick_echo_item_length = max_quick_float_fixed_length + 3;
 
 // "%f  " of a whole number of at most seven digits, `value`, from the
 // digits of its text, [digits, end), as read_float_at() found them, at an
@@ -199,7 +199,7 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
       in.commit(at);
       const float value = tables.values[j][i];
       if (quick) {  // the usual route stopped at a value it read: echo it first
-        echo.put_float_fixed6(value);
+        echo.put_float_fixed(value);
         echo.write("  ");
         ++j;
       }

@@ -54,8 +54,8 @@ char* write_big_integer(uint64_t m, int e, char* out) {
   return out;
 }
 
-// format_fixed6_slowly for a finite value whose sign is written.
-[[gnu::noinline]] char* format_finite_fixed6(uint64_t bits, char* out) {
+// format_fixed_slowly for a finite value whose sign is written.
+[[gnu::noinline]] char* format_finite_fixed(uint64_t bits, char* out) {
   int biased = static_cast<int>((bits >> 52) & 0x7ff);
   uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
   // |value| = m * 2^e exactly.
@@ -86,7 +86,7 @@ char* write_big_integer(uint64_t m, int e, char* out) {
     *out++ = '.';
     return write_digits(rounded % 1'000'000, 6, out);
   }
-  return write_millionths(static_cast<uint64_t>(rounded), out);
+  return write_units(static_cast<uint64_t>(rounded), out);
 }
 
 }  // namespace
@@ -114,10 +114,10 @@ char* write_u64(uint64_t n, int min_digits, char* out) {
 // values too near a half-millionth to round in double, infinities and NaN.
 // Kept out of line so that the usual case pays for none of its registers.
 // The words first, which need none of the registers of the exact route.
-[[gnu::noinline]] char* format_fixed6_slowly(double value, char* out) {
+[[gnu::noinline]] char* format_fixed_slowly(double value, char* out) {
   uint64_t bits = std::bit_cast<uint64_t>(value);
   if (bits >> 63) *out++ = '-';
-  if ((bits >> 52 & 0x7ff) != 0x7ff) return format_finite_fixed6(bits, out);
+  if ((bits >> 52 & 0x7ff) != 0x7ff) return format_finite_fixed(bits, out);
   std::memcpy(out, (bits << 12) == 0 ? "inf" : "nan", 4);
   return out + 3;
 }
@@ -129,8 +129,8 @@ char* write_u64(uint64_t n, int min_digits, char* out) {
 // see, say one the reader made from the word "-nan", and keep the sign. Out
 // of line it sees none; c_library_bytes_test checks it on each machine.
 // Only values of 2^32 and more, infinities and NaN come here.
-[[gnu::noinline]] char* format_float_fixed6_slowly(float value, char* out) {
-  return format_fixed6_slowly(value, out);
+[[gnu::noinline]] char* format_float_fixed_slowly(float value, char* out) {
+  return format_fixed_slowly(value, out);
 }
 
 char* format_int(int32_t value, char* out) {

@@ -22,10 +22,10 @@
 
 // Room "%f" needs for any double: a sign, 309 integer digits, a point and
 // six decimals.
-constexpr size_t max_fixed6_length = 320;
+constexpr size_t max_fixed_length = 320;
 // Room "%f" needs for any float: a sign, 39 integer digits, a point, six
 // decimals, and one scratch byte.
-constexpr size_t max_float_fixed6_length = 48;
+constexpr size_t max_float_fixed_length = 48;
 // Room "%d" needs for any 32-bit integer.
 constexpr size_t max_int_length = 11;
 
@@ -36,51 +36,51 @@ char* format_int(int32_t value, char* out);
 // Writes `value` as "%f" does: every integer digit, six decimals rounded
 // half to even on the exact binary value, "-" on negative zero, and "inf",
 // "-inf", "nan" or "-nan". Returns the end of what was written. All of the
-// max_fixed6_length bytes at `out` may be used: a few past the end are
+// max_fixed_length bytes at `out` may be used: a few past the end are
 // scratch.
-inline char* format_fixed6(double value, char* out);
+inline char* format_fixed(double value, char* out);
 
-// Writes `value`, widened to double, as "%f" does: what format_fixed6 writes
+// Writes `value`, widened to double, as "%f" does: what format_fixed writes
 // for it, by a shorter route that only a float's precision allows. All of
-// the max_float_fixed6_length bytes at `out` may be used.
-inline char* format_float_fixed6(float value, char* out);
+// the max_float_fixed_length bytes at `out` may be used.
+inline char* format_float_fixed(float value, char* out);
 
-// format_fixed6 by its usual route alone: what it writes, at most
-// max_quick_fixed6_length bytes with scratch, or nullptr for a value that
+// format_fixed by its usual route alone: what it writes, at most
+// max_quick_fixed_length bytes with scratch, or nullptr for a value that
 // needs the exact route, with scratch bytes written.
-inline char* try_format_fixed6(double value, char* out);
+inline char* try_format_fixed(double value, char* out);
 
-// try_format_fixed6 at an `out` that holds a '-' already, which a positive
+// try_format_fixed at an `out` that holds a '-' already, which a positive
 // value's first digit overwrites: a loop that writes the '-' with the bytes
 // before the value spares a store. nullptr for a value the usual route does
 // not take, having written nothing.
-inline char* try_format_fixed6_after_minus(double value, char* out);
+inline char* try_format_fixed_after_minus(double value, char* out);
 
-// Bytes try_format_fixed6 may use: a sign, four integer digits, a point,
+// Bytes try_format_fixed may use: a sign, four integer digits, a point,
 // six decimals and a scratch byte.
-constexpr size_t max_quick_fixed6_length = 13;
+constexpr size_t max_quick_fixed_length = 13;
 
-// format_float_fixed6 by its usual route alone, for values below 2^32 in
-// magnitude: what it writes, at most max_quick_float_fixed6_length bytes
+// format_float_fixed by its usual route alone, for values below 2^32 in
+// magnitude: what it writes, at most max_quick_float_fixed_length bytes
 // with scratch, or nullptr, having written nothing, for any other.
-inline char* try_format_float_fixed6(float value, char* out);
+inline char* try_format_float_fixed(float value, char* out);
 
-// try_format_float_fixed6 at an `out` that holds a '-' already, which a
+// try_format_float_fixed at an `out` that holds a '-' already, which a
 // positive value's first digit overwrites: a loop that writes the '-' with
 // the bytes before the value spares a store. nullptr, having written
 // nothing, for a value the usual route does not take.
-inline char* try_format_float_fixed6_after_minus(float value, char* out);
+inline char* try_format_float_fixed_after_minus(float value, char* out);
 
-// Bytes try_format_float_fixed6 may use: a sign, ten integer digits, a
+// Bytes try_format_float_fixed may use: a sign, ten integer digits, a
 // point, six decimals and a scratch byte.
-constexpr size_t max_quick_float_fixed6_length = 19;
+constexpr size_t max_quick_float_fixed_length = 19;
 
-// format_fixed6 by the exact route alone, for any value.
-char* format_fixed6_slowly(double value, char* out);
+// format_fixed by the exact route alone, for any value.
+char* format_fixed_slowly(double value, char* out);
 
-// format_fixed6_slowly of `value` widened to double by the processor, at
+// format_fixed_slowly of `value` widened to double by the processor, at
 // run time, as printf's caller widens it.
-char* format_float_fixed6_slowly(float value, char* out);
+char* format_float_fixed_slowly(float value, char* out);
 
 // Writes `n` in decimal, at least `min_digits` digits, and nothing past the
 // end.
@@ -143,13 +143,13 @@ inline char* write_unsigned(uint64_t n, char* out) {
 // compiler may pick a slow divide instruction. The factor is 2^82 / 10^6
 // rounded up; it times 10^6 exceeds 2^82 by 175296, and r * 175296 < 2^82
 // for every 64-bit r, so the error never reaches the next integer.
-inline uint64_t millions(uint64_t r) {
+inline uint64_t whole_part(uint64_t r) {
   return static_cast<uint64_t>((static_cast<uint128>(r) * 0x431bde82d7b634dbu) >> 82);
 }
 
 // Writes `r` < 10^6 millionths: "0." is one store, and no division is
 // needed for the whole part.
-inline char* write_millionths_below_one(uint64_t r, char* out) {
+inline char* write_units_below_one(uint64_t r, char* out) {
   auto fraction = static_cast<uint32_t>(r);  // divided by 1000 as 32 bits: a shorter multiply
   // Four bytes, which the digits then overwrite: a two-byte store of a
   // constant takes two instructions.
@@ -175,8 +175,8 @@ inline char* write_point_decimals(uint32_t fraction, char* out) {
 
 // Writes `r` >= 10^6 millionths with six decimals, and one scratch byte
 // after them.
-inline char* write_millionths_from_one(uint64_t r, char* out) {
-  uint64_t whole = millions(r);
+inline char* write_units_from_one(uint64_t r, char* out) {
+  uint64_t whole = whole_part(r);
   auto fraction = static_cast<uint32_t>(r - whole * 1'000'000);
   return write_point_decimals(fraction, write_unsigned(whole, out));
 }
@@ -192,10 +192,10 @@ inline char* write_below_2_32(uint32_t n, char* out) {
   return out + 3;
 }
 
-// write_millionths_from_one for `r` < 2^52 (the echo's floats), whose whole
+// write_units_from_one for `r` < 2^52 (the echo's floats), whose whole
 // part is below 2^32.
-inline char* write_millionths_below_2_52(uint64_t r, char* out) {
-  auto whole = static_cast<uint32_t>(millions(r));
+inline char* write_units_below_2_52(uint64_t r, char* out) {
+  auto whole = static_cast<uint32_t>(whole_part(r));
   auto fraction = static_cast<uint32_t>(r) - whole * 1'000'000;
   return write_point_decimals(fraction, write_below_2_32(whole, out));
 }
@@ -209,15 +209,15 @@ inline char* write_below_ten_thousand(uint32_t n, char* out) {
   return out + 4;
 }
 
-// millions() for `r` < 2^32, by a multiply whose factor fits an immediate:
+// whole_part() for `r` < 2^32, by a multiply whose factor fits an immediate:
 // 2^50 / 10^6 rounded up. Checked for every such r.
-inline uint32_t millions_below_2_32(uint32_t r) {
+inline uint32_t whole_part_below_2_32(uint32_t r) {
   return static_cast<uint32_t>((uint64_t{r} * 1'125'899'907u) >> 50);
 }
 
-// write_millionths_from_one for `r` < 2^32, whose whole part is below 10^4.
-inline char* write_millionths_below_2_32(uint32_t r, char* out) {
-  uint32_t whole = millions_below_2_32(r);
+// write_units_from_one for `r` < 2^32, whose whole part is below 10^4.
+inline char* write_units_below_2_32(uint32_t r, char* out) {
+  uint32_t whole = whole_part_below_2_32(r);
   return write_point_decimals(r - whole * 1'000'000, write_below_ten_thousand(whole, out));
 }
 
@@ -239,7 +239,7 @@ inline constexpr std::array<uint64_t, 10'000> unit_point_triples = make_unit_poi
 // Writes `r` < 10^7 millionths with six decimals, and one scratch byte
 // after them, with no branch on whether the value is below one, one, or
 // more: scaled values are all three, in random order.
-inline char* write_millionths_below_ten(uint32_t r, char* out) {
+inline char* write_units_below_ten(uint32_t r, char* out) {
   uint32_t thousandths = r / 1000;
   store_le64(out, unit_point_triples[thousandths]);
   write_triple(r - thousandths * 1000, out + 5);
@@ -249,13 +249,13 @@ inline char* write_millionths_below_ten(uint32_t r, char* out) {
 // Writes `r` / 10^6 with six decimals, and one scratch byte after them.
 // Most scaled values are below one, and many are one, at a bound: a single
 // store.
-inline char* write_millionths(uint64_t r, char* out) {
-  if (r < 1'000'000) return write_millionths_below_one(r, out);
+inline char* write_units(uint64_t r, char* out) {
+  if (r < 1'000'000) return write_units_below_one(r, out);
   if (r == 1'000'000) {  // a value at a bound, when scaled: one store
     std::memcpy(out, "1.000000", 8);
     return out + 8;
   }
-  return write_millionths_from_one(r, out);
+  return write_units_from_one(r, out);
 }
 
 // `y`, below 2^52, rounded to the nearest integer, ties to even.
@@ -292,7 +292,7 @@ inline int64_t rounded_to_integer(double y) {
 // margin does: no multiply. From 2^32 on, n goes to the exact route too.
 // NaN fails the margin, and so do the infinities and all from 2^63 on,
 // whose n is -2^63.
-[[gnu::always_inline]] inline char* try_format_fixed6_after_minus(double value, char* out) {
+[[gnu::always_inline]] inline char* try_format_fixed_after_minus(double value, char* out) {
   double y = std::fabs(value) * 1e6;
   int64_t n = rounded_to_integer(y);
   // Not "!(... < margin)": NaN passes this test, which lets the margin be
@@ -304,19 +304,19 @@ inline int64_t rounded_to_integer(double y) {
   // Scaled values inside their bounds are below one: without the hint the
   // compiler makes this the taken jump, and a jump back.
   if (r < 10'000'000) [[likely]]
-    return write_millionths_below_ten(static_cast<uint32_t>(r), p);
-  if (r < uint64_t{1} << 32) return write_millionths_below_2_32(static_cast<uint32_t>(r), p);
+    return write_units_below_ten(static_cast<uint32_t>(r), p);
+  if (r < uint64_t{1} << 32) return write_units_below_2_32(static_cast<uint32_t>(r), p);
   return nullptr;
 }
 
-[[gnu::always_inline]] inline char* try_format_fixed6(double value, char* out) {
+[[gnu::always_inline]] inline char* try_format_fixed(double value, char* out) {
   *out = '-';  // a positive value's first digit overwrites it
-  return try_format_fixed6_after_minus(value, out);
+  return try_format_fixed_after_minus(value, out);
 }
 
-[[gnu::always_inline]] inline char* format_fixed6(double value, char* out) {
-  char* end = try_format_fixed6(value, out);
-  return end != nullptr ? end : format_fixed6_slowly(value, out);
+[[gnu::always_inline]] inline char* format_fixed(double value, char* out) {
+  char* end = try_format_fixed(value, out);
+  return end != nullptr ? end : format_fixed_slowly(value, out);
 }
 
 // A float's 24-bit significand times 10^6 = 15625 * 2^6 needs at most 38
@@ -327,32 +327,32 @@ inline int64_t rounded_to_integer(double y) {
 // larger value has y at least that, and infinities and NaN have r = 2^63.
 // So the test waits until r is known to be one or more, where values below
 // one skip it.
-[[gnu::always_inline]] inline char* try_format_float_fixed6_after_minus(float value, char* out) {
+[[gnu::always_inline]] inline char* try_format_float_fixed_after_minus(float value, char* out) {
   double wide = value;
   double magnitude = std::fabs(wide);
   // An echoed value is seldom exactly one: no test of its own for it. The
   // sign comes from the double: one instruction fewer than from the float.
   char* p = out + std::signbit(wide);
   auto r = static_cast<uint64_t>(rounded_to_integer(magnitude * 1e6));
-  // Branches on the size, not write_millionths_below_ten: that one runs
+  // Branches on the size, not write_units_below_ten: that one runs
   // fewer instructions here, but the reading loop takes a third longer with
   // it (the wall time of bench/compare.sh's mix).
-  if (r < 1'000'000) return write_millionths_below_one(r, p);
+  if (r < 1'000'000) return write_units_below_one(r, p);
   if (r >= (uint64_t{1} << 32) * 1'000'000) return nullptr;  // so r < 2^52
-  return write_millionths_below_2_52(r, p);
+  return write_units_below_2_52(r, p);
 }
 
 // For the echo's checked loop, where values of 2^32 or more, infinities and
 // NaN go: a value for the exact route leaves by one test, before any work.
-[[gnu::always_inline]] inline char* try_format_float_fixed6(float value, char* out) {
+[[gnu::always_inline]] inline char* try_format_float_fixed(float value, char* out) {
   if (!(std::fabs(value) < 0x1p32f)) return nullptr;
   *out = '-';  // a positive value's first digit overwrites it
-  return try_format_float_fixed6_after_minus(value, out);
+  return try_format_float_fixed_after_minus(value, out);
 }
 
-[[gnu::always_inline]] inline char* format_float_fixed6(float value, char* out) {
-  char* end = try_format_float_fixed6(value, out);
-  return end != nullptr ? end : format_float_fixed6_slowly(value, out);
+[[gnu::always_inline]] inline char* format_float_fixed(float value, char* out) {
+  char* end = try_format_float_fixed(value, out);
+  return end != nullptr ? end : format_float_fixed_slowly(value, out);
 }
 
 #endif  // DENSESCALE_NUMBER_IO_NUMBER_WRITER_H_

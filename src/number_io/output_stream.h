@@ -99,8 +99,8 @@ class output_stream {
     put<max_int_length>([value](char* out) { return format_int(value, out); });
   }
   // Appends `value`, widened to double, as "%f".
-  void put_float_fixed6(float value) {
-    put<max_float_fixed6_length>([value](char* out) { return format_float_fixed6(value, out); });
+  void put_float_fixed(float value) {
+    put<max_float_fixed_length>([value](char* out) { return format_float_fixed(value, out); });
   }
   // Writes in blocks of `block_size` bytes from now on (at most
   // buffer_size, and more than the bytes held); what is held stays.
