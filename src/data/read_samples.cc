@@ -78,16 +78,18 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed_length + 3;
 // "%f  " of a whole number of at most seven digits, `value`, from the
 // digits of its text, [digits, end), as read_float_at() found them, at an
 // `out` that holds a '-' already. A float holds such a number exactly, and
-// "%f" writes its digits with ".000000".
+// "%f" writes its digits with point_zeros.
 [[gnu::always_inline]] inline char* echo_whole_number(const char* digits, const char* end,
                                                       float value, char* out) {
   out += std::signbit(value);
   std::memcpy(out, digits, 8);  // the padded scan has as many bytes buffered
   out += end - digits;
-  std::memcpy(out, ".000000", 8);
-  return write_echo_gap(out + 7);
+  std::memcpy(out, point_zeros.data(), 8);  // and its NUL, which the gap overwrites
+  return write_echo_gap(out + point_zeros.size());
 }
-static_assert(max_quick_echo_item_length >= 1 + 7 + 7 + 4, "a whole number's echo fits an item's room");
+static_assert(point_zeros.size() + 1 == 8, "point_zeros and its NUL are one 8-byte store");
+static_assert(max_quick_echo_item_length >= 1 + 7 + point_zeros.size() + 4,
+              "a whole number's echo fits an item's room");
 
 // Reads and echoes the values of sample i from feature j on, checking the
 // room for every one, from the stream's cursor. Out of line: only lines

@@ -13,9 +13,7 @@
 
 namespace {
 
-// The decimal digits of `n`, which is zero or more.
-constexpr size_t decimal_digits(int32_t n) { return n < 10 ? 1 : 1 + decimal_digits(n / 10); }
-static_assert(4 + decimal_digits(max_features - 1) + 2 <= sizeof(uint64_t),
+static_assert(4 + count_digits(max_features - 1) + 2 <= static_cast<int>(sizeof(uint64_t)),
               "the prefix of every feature number fits its word");
 
 // A line is the label, then "    j:value" for every feature j, then "  \n":
