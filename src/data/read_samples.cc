@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/feature_tables.h"
+#include "number_io/contract.h"
 #include "number_io/number_writer.h"
 #include "number_io/number_reader.h"
 #include "number_io/output_stream.h"
@@ -81,6 +82,7 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed_length + 3;
 // "%f" writes its digits with point_zeros.
 [[gnu::always_inline]] inline char* echo_whole_number(const char* digits, const char* end,
                                                       float value, char* out) {
+  DENSESCALE_ASSERT(end - digits >= 1 && end - digits <= 7);
   out += std::signbit(value);
   std::memcpy(out, digits, 8);  // the padded scan has as many bytes buffered
   out += end - digits;
@@ -97,6 +99,7 @@ static_assert(max_quick_echo_item_length >= 1 + 7 + point_zeros.size() + 4,
 // come here.
 [[gnu::noinline]] read_error read_checked_values(number_reader& in, output_stream& echo,
                                                  feature_tables& tables, int32_t i, int32_t j) {
+  DENSESCALE_ASSERT(i >= 1 && i <= max_samples && j >= 0);
   const int32_t features = std::max(tables.nfeatures, 0);
   char* const limit = echo.limit(max_echo_item_length);
   char* p = echo.cursor();
@@ -120,6 +123,7 @@ constexpr ptrdiff_t row_bytes = sizeof(value_row);
 // The feature whose slot lies `offset` bytes (a multiple of row_bytes, at
 // most zero) before the slot past the last of `features`.
 int32_t feature_at(int32_t features, ptrdiff_t offset) {
+  DENSESCALE_ASSERT(offset <= 0 && offset % row_bytes == 0);
   return features + static_cast<int32_t>(offset / row_bytes);
 }
 
@@ -138,6 +142,7 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
 [[gnu::always_inline]] inline scan_result read_quick_values(number_reader& in, const char*& at,
                                                             char*& p, uintptr_t column_end,
                                                             ptrdiff_t& offset) {
+  DENSESCALE_ASSERT(offset <= 0 && offset % row_bytes == 0);
   for (; offset != 0; offset += row_bytes) {
     // Read into a local, not the table: the table is stored once, and the
     // echo formats the value in hand rather than loading it back.
@@ -226,6 +231,7 @@ std::string counted(int32_t count, const char* noun) {
 // the max-min file asked for. Added here, not in the loop, whose registers
 // are scarce.
 read_error read_samples(number_reader& in, output_stream& echo, feature_tables& tables) {
+  DENSESCALE_ASSERT(tables.nfeatures <= max_features && tables.SIZE <= max_samples);
   read_error e = read_each_sample(in, echo, tables);
   if (e.at_end)
     e.message += "; the max-min file asks for " + counted(tables.SIZE, "sample") + " of " +

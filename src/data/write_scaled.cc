@@ -8,6 +8,7 @@
 #include "data/feature_tables.h"
 #include "data/scale_value.h"
 #include "number_io/byte_order.h"
+#include "number_io/contract.h"
 #include "number_io/number_writer.h"
 #include "number_io/output_stream.h"
 
@@ -133,6 +134,7 @@ constexpr size_t quick_room(int32_t count) {
 // the inliner's whole budget for its loop. The position in the buffer stays
 // in a register for the whole line: see output_stream::cursor().
 [[gnu::noinline]] void write_scaled(output_stream& out, const feature_tables& tables) {
+  DENSESCALE_ASSERT(tables.nfeatures <= max_features && tables.SIZE <= max_samples);
   const int32_t samples = tables.SIZE;
   // A feature count of zero or less writes labels alone.
   const int32_t features = std::max(tables.nfeatures, 0);

@@ -1,5 +1,6 @@
 #include "number_io/number_writer.h"
 #include "number_io/arithmetic_checks.h"
+#include "number_io/contract.h"
 
 #include <bit>
 #include <cstring>
@@ -13,7 +14,10 @@ constexpr char digit_pairs[] =
     "8081828384858687888990919293949596979899";
 
 // Writes the two digits of `n` < 100.
-inline void write_pair(uint64_t n, char* out) { std::memcpy(out, digit_pairs + 2 * n, 2); }
+inline void write_pair(uint64_t n, char* out) {
+  DENSESCALE_ASSERT(n < 100);
+  std::memcpy(out, digit_pairs + 2 * n, 2);
+}
 
 // Writes `n` in decimal, at least `min_digits` digits.
 char* write_digits(uint128 n, int min_digits, char* out) {
@@ -27,6 +31,7 @@ char* write_digits(uint128 n, int min_digits, char* out) {
 // Only values too large for format_finite_fixed's 128-bit product come
 // here, where a double is an integer.
 char* write_big_integer(uint64_t m, int e, char* out) {
+  DENSESCALE_ASSERT(m != 0 && e >= 0);
   constexpr uint32_t limb_base = 1'000'000'000;
   uint32_t limbs[40];  // 10^360 > 2^1024
   int n = 0;
@@ -58,6 +63,7 @@ static_assert(scaled_bits - (zero_shift + 1) < -1 && zero_shift < 127,
 
 // format_fixed_slowly for a finite value whose sign is written.
 [[gnu::noinline]] char* format_finite_fixed(uint64_t bits, char* out) {
+  DENSESCALE_ASSERT((bits >> 52 & 0x7ff) != 0x7ff);
   int biased = static_cast<int>((bits >> 52) & 0x7ff);
   uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
   // |value| = m * 2^e exactly.

@@ -36,6 +36,7 @@
 #include <string_view>
 
 #include "number_io/byte_order.h"
+#include "number_io/contract.h"
 #include "number_io/uint128.h"
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <emmintrin.h>
@@ -162,7 +163,10 @@ constexpr std::array<uint32_t, 1000> make_digit_triples() {
 inline constexpr std::array<uint32_t, 1000> digit_triples = make_digit_triples();
 
 // Writes the three digits of `n` < 1000, and one scratch byte after them.
-inline void write_triple(uint64_t n, char* out) { store_le32(out, digit_triples[n]); }
+inline void write_triple(uint64_t n, char* out) {
+  DENSESCALE_ASSERT(n < 1000);
+  store_le32(out, digit_triples[n]);
+}
 
 // "0" to "999" without leading zeros as four-byte words, the first digit in
 // the lowest byte and the digit count in the highest, so that one load, one
@@ -181,6 +185,7 @@ inline constexpr std::array<uint32_t, 1000> leading_triples = make_leading_tripl
 // Writes `n` < 1000 without leading zeros, and scratch bytes after it: four
 // bytes in all.
 inline char* write_leading_triple(uint64_t n, char* out) {
+  DENSESCALE_ASSERT(n < 1000);
   uint32_t word = leading_triples[n];
   store_le32(out, word);
   return out + (word >> 24);
@@ -235,6 +240,7 @@ inline uint64_t whole_part(uint64_t r) {
 // Writes `r` < fixed_pow10 units: "0." is one store, and no division is
 // needed for the whole part.
 inline char* write_units_below_one(uint64_t r, char* out) {
+  DENSESCALE_ASSERT(r < fixed_pow10);
   static_assert(fixed_decimals == 2 * 3, "the decimals are written as two triples");
   auto fraction = static_cast<uint32_t>(r);  // divided by 1000 as 32 bits: a shorter multiply
   // Four bytes, which the digits then overwrite: a two-byte store of a
@@ -249,6 +255,7 @@ inline char* write_units_below_one(uint64_t r, char* out) {
 // byte after them. Whole numbers, which many inputs are, write point_zeros
 // with one store.
 inline char* write_point_decimals(uint32_t fraction, char* out) {
+  DENSESCALE_ASSERT(fraction < fixed_pow10);
   static_assert(fixed_decimals == 2 * 3, "the decimals are written as two triples");
   static_assert(point_zeros.size() + 1 == 8, "point_zeros and its NUL are one 8-byte store");
   if (fraction == 0) {
@@ -264,6 +271,7 @@ inline char* write_point_decimals(uint32_t fraction, char* out) {
 // Writes `r` >= fixed_pow10 units with the decimals, and one scratch byte
 // after them.
 inline char* write_units_from_one(uint64_t r, char* out) {
+  DENSESCALE_ASSERT(r >= fixed_pow10);
   uint64_t whole = whole_part(r);
   auto fraction = static_cast<uint32_t>(r - whole * fixed_pow10);
   return write_point_decimals(fraction, write_unsigned(whole, out));
@@ -280,9 +288,10 @@ inline char* write_below_2_32(uint32_t n, char* out) {
   return out + 3;
 }
 
-// write_units_from_one for `r` < 2^52 (the echo's floats), whose whole
-// part is below 2^32.
+// write_units_from_one for `r` < float_quick_units_limit (the echo's
+// floats): below 2^52, and a whole part below 2^32.
 inline char* write_units_below_2_52(uint64_t r, char* out) {
+  DENSESCALE_ASSERT(r < float_quick_units_limit);
   auto whole = static_cast<uint32_t>(whole_part(r));
   auto fraction = static_cast<uint32_t>(r) - whole * fixed_pow10;
   return write_point_decimals(fraction, write_below_2_32(whole, out));
@@ -290,6 +299,7 @@ inline char* write_units_below_2_52(uint64_t r, char* out) {
 
 // Writes `n` < 10^4 without leading zeros, and scratch bytes after it.
 inline char* write_below_ten_thousand(uint32_t n, char* out) {
+  DENSESCALE_ASSERT(n < 10'000);
   if (n < 1000) return write_leading_triple(n, out);
   uint32_t high = n / 1000;
   *out = static_cast<char>('0' + high);
@@ -341,6 +351,7 @@ inline constexpr std::array<uint64_t, 10'000> unit_point_triples = make_unit_poi
 // byte after them, with no branch on whether the value is below one, one,
 // or more: scaled values are all three, in random order.
 inline char* write_units_below_ten(uint32_t r, char* out) {
+  DENSESCALE_ASSERT(r < 10 * fixed_pow10);
   static_assert(fixed_decimals == 2 * 3, "unit_point_triples holds the first three decimals");
   uint32_t thousandths = r / 1000;
   store_le64(out, unit_point_triples[thousandths]);
@@ -362,7 +373,10 @@ inline char* write_units(uint64_t r, char* out) {
 }
 
 // `y`, below 2^52, rounded to the nearest integer, ties to even.
-inline double nearest_integer(double y) { return (y + 0x1p52) - 0x1p52; }
+inline double nearest_integer(double y) {
+  DENSESCALE_ASSERT(y < 0x1p52);
+  return (y + 0x1p52) - 0x1p52;
+}
 
 // `y` >= 0 rounded to the nearest integer, ties to even; INT64_MIN for NaN
 // and for 2^63 and more. Both routes round in the rounding mode in force,
@@ -373,12 +387,14 @@ inline int64_t rounded_to_integer(double y);
 
 // rounded_to_integer by additions, for any machine.
 inline int64_t rounded_to_integer_portably(double y) {
+  DENSESCALE_ASSERT(!(y < 0));
   if (y < 0x1p52) return static_cast<int64_t>(nearest_integer(y));
   if (y < 0x1p63) return static_cast<int64_t>(y);  // an integer already
   return INT64_MIN;
 }
 
 inline int64_t rounded_to_integer(double y) {
+  DENSESCALE_ASSERT(!(y < 0));
 #if defined(__x86_64__) && defined(__SSE2__)
   return _mm_cvtsd_si64(_mm_set_sd(y));
 #else
