@@ -14,9 +14,6 @@
 
 namespace {
 
-static_assert(4 + count_digits(max_features - 1) + 2 <= static_cast<int>(sizeof(uint64_t)),
-              "the prefix of every feature number fits its word");
-
 // A line is the label, then "    j:value" for every feature j, then "  \n":
 // the "  " that ends an item and the "  " that begins the next, or that
 // follows the label, go out with the feature number as one store.
@@ -25,6 +22,8 @@ static_assert(4 + count_digits(max_features - 1) + 2 <= static_cast<int>(sizeof(
 // where the value's sign goes, and a positive value's first digit
 // overwrites it: see try_format_fixed_after_minus.
 constexpr std::array<uint64_t, max_features> make_prefixes() {
+  static_assert(4 + count_digits(max_features - 1) + 2 <= static_cast<int>(sizeof(uint64_t)),
+                "the prefix of every feature number fits its word");
   std::array<uint64_t, max_features> prefixes{};
   for (int32_t j = 0; j < max_features; ++j) {
     char text[8] = {' ', ' ', ' ', ' '};
