@@ -7,9 +7,9 @@
 // The precision of "%f", six decimals, is named once: fixed_decimals, and
 // its power of ten fixed_pow10. The writer works on `r`, the value in units
 // of its last decimal (|value| * fixed_pow10 rounded half to even), and
-// writes r / fixed_pow10 with that many decimals. Changing the precision
-// is a change of fixed_decimals alone, and it touches:
-// - nothing else by hand for the room constants (max_fixed_length and the
+// writes r / fixed_pow10 with that many decimals. fixed_decimals alone
+// sets the precision; changing it touches:
+// - nothing by hand in the room constants (max_fixed_length and the
 //   others) and the factors of whole_part and whole_part_below_2_32: they
 //   are derived from it;
 // - whatever a static_assert then stops at, each beside its proof: the
