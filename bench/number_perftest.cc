@@ -1,6 +1,6 @@
 // Microbenchmarks of the number layer against the C library on the same
 // values: reading reals and integers (number_reader against sscanf and
-// strtof/strtol) and writing them (format_fixed6, format_float_fixed6 and
+// strtof/strtol) and writing them (format_fixed, format_float_fixed and
 // format_int against snprintf). The reals are drawn with the benchmark inputs' mix of forms.
 //
 //   number_perftest [--benchmark_filter=REGEX]
@@ -17,7 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "data/feature_tables.h"
+#include "data/scale_value.h"
 #include "number_io/number_reader.h"
 #include "number_io/number_writer.h"
 #include "value_mix.h"
@@ -172,8 +172,8 @@ template <typename Value, typename Format>
 void time_fixed6(benchmark::State& state, const std::vector<Value>& values, size_t room,
                  const char* name, Format format) {
   for (Value v : values) {
-    char ours[max_fixed6_length + 1];
-    char theirs[max_fixed6_length + 1];
+    char ours[max_fixed_length + 1];
+    char theirs[max_fixed_length + 1];
     *format(v, ours) = '\0';
     std::snprintf(theirs, sizeof theirs, "%f", static_cast<double>(v));
     if (std::strcmp(ours, theirs) != 0) {
@@ -196,15 +196,15 @@ void time_fixed6(benchmark::State& state, const std::vector<Value>& values, size
 
 void write_fixed6_format(benchmark::State& state) {
   state.SetLabel(doubles_name(state.range(0)));
-  time_fixed6(state, doubles(state.range(0)), max_fixed6_length, "format_fixed6",
-              [](double v, char* out) { return format_fixed6(v, out); });
+  time_fixed6(state, doubles(state.range(0)), max_fixed_length, "format_fixed",
+              [](double v, char* out) { return format_fixed(v, out); });
 }
 BENCHMARK(write_fixed6_format)->Arg(0)->Arg(1);
 
 // The echo's own route: the values read, written as floats.
 void write_float_fixed6_format(benchmark::State& state) {
-  time_fixed6(state, reals().values, max_float_fixed6_length, "format_float_fixed6",
-              [](float v, char* out) { return format_float_fixed6(v, out); });
+  time_fixed6(state, reals().values, max_float_fixed_length, "format_float_fixed",
+              [](float v, char* out) { return format_float_fixed(v, out); });
 }
 BENCHMARK(write_float_fixed6_format);
 
@@ -215,8 +215,8 @@ void write_fixed6_snprintf(benchmark::State& state) {
   for (auto _ : state) {
     char* p = area;
     for (double v : values) {
-      if (p > area + write_area - max_fixed6_length - 1) p = area;
-      p += std::snprintf(p, max_fixed6_length + 1, "%f", v);
+      if (p > area + write_area - max_fixed_length - 1) p = area;
+      p += std::snprintf(p, max_fixed_length + 1, "%f", v);
     }
     benchmark::DoNotOptimize(p);
     benchmark::ClobberMemory();

@@ -121,29 +121,29 @@ void check_quarter_points(uint32_t bits) {
 // with the gap before: "%f" of `value`, or nothing, for a value of 2^32 or
 // more in magnitude, an infinity or NaN, and only for those.
 void check_quick_echo(float value, uint32_t bits, const char* want) {
-  char got[max_quick_float_fixed6_length + 1];
+  char got[max_quick_float_fixed_length + 1];
   got[0] = '-';
-  char* end = try_format_float_fixed6_after_minus(value, got);
+  char* end = try_format_float_fixed_after_minus(value, got);
   const bool declines = !(std::fabs(value) < 0x1p32f);
   if ((end == nullptr) != declines) {
-    report("try_format_float_fixed6_after_minus, whether it declines", bits,
+    report("try_format_float_fixed_after_minus, whether it declines", bits,
            end == nullptr ? "(declined)" : "(wrote)", declines ? "(declined)" : "(wrote)");
     return;
   }
   if (end == nullptr) return;
   *end = '\0';
-  if (std::strcmp(got, want) != 0) report("try_format_float_fixed6_after_minus", bits, got, want);
+  if (std::strcmp(got, want) != 0) report("try_format_float_fixed_after_minus", bits, got, want);
 }
 
 void check(uint32_t bits) {
   double d = static_cast<double>(std::bit_cast<float>(bits));
-  char got[max_fixed6_length + 1];
+  char got[max_fixed_length + 1];
   char want[400];
   std::snprintf(want, sizeof want, "%f", d);
-  *format_fixed6(d, got) = '\0';
-  if (std::strcmp(got, want) != 0) report("format_fixed6", bits, got, want);
-  *format_float_fixed6(std::bit_cast<float>(bits), got) = '\0';
-  if (std::strcmp(got, want) != 0) report("format_float_fixed6", bits, got, want);
+  *format_fixed(d, got) = '\0';
+  if (std::strcmp(got, want) != 0) report("format_fixed", bits, got, want);
+  *format_float_fixed(std::bit_cast<float>(bits), got) = '\0';
+  if (std::strcmp(got, want) != 0) report("format_float_fixed", bits, got, want);
   check_quick_echo(std::bit_cast<float>(bits), bits, want);
 
   char text[64];

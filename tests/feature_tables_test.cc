@@ -18,6 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "data/feature_tables.h"
+#include "data/read_ranges.h"
+#include "data/read_samples.h"
+#include "data/scale_value.h"
+#include "data/write_scaled.h"
 #include "data/run_stages.h"
 #include "number_io/number_reader.h"
 #include "number_io/output_stream.h"

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/feature_tables.h"
+#include "data/scale_value.h"
 #include "number_io/number_writer.h"
 #include "number_io/output_stream.h"
 #include "number_test_support.h"
@@ -39,10 +39,10 @@ bool guard_intact(const char* text, size_t room) {
 }
 
 std::string fixed6(double value) {
-  char text[max_fixed6_length + guard_bytes];
+  char text[max_fixed_length + guard_bytes];
   std::memset(text, guard, sizeof text);
-  char* end = format_fixed6(value, text);
-  EXPECT_TRUE(guard_intact(text, max_fixed6_length)) << "format_fixed6 wrote past its room";
+  char* end = format_fixed(value, text);
+  EXPECT_TRUE(guard_intact(text, max_fixed_length)) << "format_fixed wrote past its room";
   return std::string(text, static_cast<size_t>(end - text));
 }
 
@@ -52,31 +52,31 @@ std::string libc_fixed6(double value) {
   return std::string(text, static_cast<size_t>(n));
 }
 
-// Checks format_fixed6 against "%f", naming the value in hexfloat.
+// Checks format_fixed against "%f", naming the value in hexfloat.
 void expect_fixed6_like_printf(double value) {
   std::string got = fixed6(value);
   std::string want = libc_fixed6(value);
-  EXPECT_LE(got.size(), max_fixed6_length);
+  EXPECT_LE(got.size(), max_fixed_length);
   if (got != want) {
     char hex[64];
     std::snprintf(hex, sizeof hex, "%a (0x%016" PRIx64 ")", value, std::bit_cast<uint64_t>(value));
-    ADD_FAILURE() << "format_fixed6 of " << hex << "\n  wrote  " << got << "\n  printf " << want;
+    ADD_FAILURE() << "format_fixed of " << hex << "\n  wrote  " << got << "\n  printf " << want;
   }
 }
 
-// Checks format_float_fixed6 against "%f" of the widened float.
+// Checks format_float_fixed against "%f" of the widened float.
 void expect_float_fixed6_like_printf(float value) {
-  char text[max_float_fixed6_length + guard_bytes];
+  char text[max_float_fixed_length + guard_bytes];
   std::memset(text, guard, sizeof text);
-  std::string got(text, format_float_fixed6(value, text));
-  EXPECT_TRUE(guard_intact(text, max_float_fixed6_length))
-      << "format_float_fixed6 of " << value << " wrote past its room";
+  std::string got(text, format_float_fixed(value, text));
+  EXPECT_TRUE(guard_intact(text, max_float_fixed_length))
+      << "format_float_fixed of " << value << " wrote past its room";
   std::string want = libc_fixed6(static_cast<double>(value));
   if (got != want) {
     char hex[64];
     std::snprintf(hex, sizeof hex, "%a (0x%08" PRIx32 ")", static_cast<double>(value),
                   std::bit_cast<uint32_t>(value));
-    ADD_FAILURE() << "format_float_fixed6 of " << hex << "\n  wrote  " << got << "\n  printf "
+    ADD_FAILURE() << "format_float_fixed of " << hex << "\n  wrote  " << got << "\n  printf "
                   << want;
   }
 }
@@ -92,7 +92,7 @@ void expect_int_like_printf(int32_t value) {
   EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)), want) << value;
 }
 
-TEST(format_fixed6, edge_values_write_as_printf_writes_them) {
+TEST(format_fixed, edge_values_write_as_printf_writes_them) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   std::vector<double> cases = {
       0.0, -0.0, INFINITY, -INFINITY, nan, -nan,
@@ -132,7 +132,7 @@ TEST(format_fixed6, edge_values_write_as_printf_writes_them) {
   for (double v : cases) expect_fixed6_like_printf(v);
 }
 
-TEST(format_fixed6, random_values_write_as_printf_writes_them) {
+TEST(format_fixed, random_values_write_as_printf_writes_them) {
   std::mt19937_64 rng(0x9'f1'0a7'5eedULL);
   constexpr int per_kind = 700'000;
   for (int i = 0; i < per_kind && failures() < 40; ++i) {
@@ -154,7 +154,7 @@ TEST(format_fixed6, random_values_write_as_printf_writes_them) {
   }
 }
 
-TEST(format_fixed6, scaled_values_write_as_printf_writes_them) {
+TEST(format_fixed, scaled_values_write_as_printf_writes_them) {
   std::mt19937_64 rng(0x5ca1edULL);
   auto any_float = [&rng] { return std::bit_cast<float>(static_cast<uint32_t>(rng())); };
   // Plain values over plain bounds, as a run sees them.
@@ -167,7 +167,7 @@ TEST(format_fixed6, scaled_values_write_as_printf_writes_them) {
   }
 }
 
-TEST(format_float_fixed6, writes_floats_as_printf_writes_them) {
+TEST(format_float_fixed, writes_floats_as_printf_writes_them) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float cases[] = {
       0.0f, -0.0f, INFINITY, -INFINITY, nan, -nan, FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN,
@@ -190,7 +190,7 @@ TEST(format_float_fixed6, writes_floats_as_printf_writes_them) {
   }
 }
 
-TEST(format_float_fixed6, writes_whole_numbers_and_hundredths_as_printf_writes_them) {
+TEST(format_float_fixed, writes_whole_numbers_and_hundredths_as_printf_writes_them) {
   // Whole numbers take a route of their own; hundredths, as inputs often
   // spell them, are mostly not whole. Both signs, up to past 10^6.
   for (int32_t k = 0; k <= 1 << 20 && failures() < 40; ++k) {
@@ -201,7 +201,7 @@ TEST(format_float_fixed6, writes_whole_numbers_and_hundredths_as_printf_writes_t
   }
 }
 
-TEST(format_fixed6, writes_whole_numbers_and_millionths_as_printf_writes_them) {
+TEST(format_fixed, writes_whole_numbers_and_millionths_as_printf_writes_them) {
   // Whole numbers and exact millionths near them: ".000000" is one store,
   // a value below one writes "0." as one store, and 1 and -1 are what
   // scaling to the bounds gives.
@@ -219,7 +219,7 @@ TEST(format_fixed6, writes_whole_numbers_and_millionths_as_printf_writes_them) {
 template <typename Format>
 bool expect_after_minus_like_printf(double value, const char* hex, size_t room, Format format) {
   char text[64];
-  static_assert(sizeof text >= max_quick_float_fixed6_length + guard_bytes);
+  static_assert(sizeof text >= max_quick_float_fixed_length + guard_bytes);
   std::memset(text, guard, sizeof text);
   text[0] = '-';
   char* end = format(text);
@@ -233,7 +233,7 @@ bool expect_after_minus_like_printf(double value, const char* hex, size_t room, 
   return false;
 }
 
-TEST(try_format_fixed6_after_minus, writes_after_a_written_minus_as_printf_writes_them) {
+TEST(try_format_fixed_after_minus, writes_after_a_written_minus_as_printf_writes_them) {
   const double cases[] = {0.0,      -0.0,     0.5e-6,   1.5e-6,   -2.5e-6,    0.9999995, -0.9999995,
                           1.0,      -1.0,     9.9999995, 9.99999949, 10.0,     -4294.967295,
                           4294.9673, 1e300,   -INFINITY, std::numeric_limits<double>::quiet_NaN()};
@@ -244,13 +244,13 @@ TEST(try_format_fixed6_after_minus, writes_after_a_written_minus_as_printf_write
   for (double v : values) {
     char hex[32];
     std::snprintf(hex, sizeof hex, "%a", v);
-    expect_after_minus_like_printf(v, hex, max_quick_fixed6_length,
-                                   [v](char* out) { return try_format_fixed6_after_minus(v, out); });
+    expect_after_minus_like_printf(v, hex, max_quick_fixed_length,
+                                   [v](char* out) { return try_format_fixed_after_minus(v, out); });
     if (failures() >= 20) break;
   }
 }
 
-TEST(try_format_float_fixed6_after_minus, writes_after_a_written_minus_as_printf_writes_them) {
+TEST(try_format_float_fixed_after_minus, writes_after_a_written_minus_as_printf_writes_them) {
   const float cases[] = {0.0f, -0.0f, 1.0f, -0.0078125f, 999999.94f, -4294967040.0f,
                          4294967296.0f, FLT_MAX, -INFINITY, std::numeric_limits<float>::quiet_NaN()};
   std::mt19937_64 rng(0xf1ea7ULL);
@@ -261,15 +261,15 @@ TEST(try_format_float_fixed6_after_minus, writes_after_a_written_minus_as_printf
     char hex[32];
     std::snprintf(hex, sizeof hex, "%a", static_cast<double>(v));
     bool declined = expect_after_minus_like_printf(
-        v, hex, max_quick_float_fixed6_length,
-        [v](char* out) { return try_format_float_fixed6_after_minus(v, out); });
+        v, hex, max_quick_float_fixed_length,
+        [v](char* out) { return try_format_float_fixed_after_minus(v, out); });
     // Every float below 2^32 takes the usual route.
     EXPECT_EQ(declined, !(std::fabs(v) < 0x1p32f)) << hex;
     if (failures() >= 20) break;
   }
 }
 
-TEST(write_millionths_below_ten, writes_every_thousandth_as_printf_writes_it) {
+TEST(write_units_below_ten, writes_every_thousandth_as_printf_writes_it) {
   // One table word for each thousandth below ten: every one of them, with
   // the last three decimals at both ends and in between.
   const uint32_t cases[] = {0, 1, 9, 10, 99, 100, 500, 998, 999};
@@ -278,21 +278,21 @@ TEST(write_millionths_below_ten, writes_every_thousandth_as_printf_writes_it) {
       uint32_t r = t * 1000 + low;
       char text[16 + guard_bytes];
       std::memset(text, guard, sizeof text);
-      char* end = write_millionths_below_ten(r, text);
+      char* end = write_units_below_ten(r, text);
       EXPECT_TRUE(guard_intact(text, 9)) << r << ": wrote past its room";
       EXPECT_EQ(std::string(text, end), libc_fixed6(r / 1e6)) << r;
     }
 }
 
-TEST(millions_below_2_32, divides_every_32_bit_number_by_a_million) {
+TEST(whole_part_below_2_32, divides_every_32_bit_number_by_a_million) {
   // The quotient never falls as r grows, so it is right for every r once it
   // is right on both sides of each multiple of 10^6 and at the top.
   for (uint64_t k = 1; k * 1'000'000 < uint64_t{1} << 32 && failures() < 20; ++k)
     for (uint64_t r : {k * 1'000'000 - 1, k * 1'000'000}) {
       auto n = static_cast<uint32_t>(r);
-      EXPECT_EQ(millions_below_2_32(n), n / 1'000'000) << n;
+      EXPECT_EQ(whole_part_below_2_32(n), n / 1'000'000) << n;
     }
-  EXPECT_EQ(millions_below_2_32(UINT32_MAX), UINT32_MAX / 1'000'000);
+  EXPECT_EQ(whole_part_below_2_32(UINT32_MAX), UINT32_MAX / 1'000'000);
 }
 
 TEST(rounded_to_integer, rounds_half_to_even_and_marks_what_does_not_fit) {
@@ -375,11 +375,11 @@ TEST(output_stream, hands_write_whole_blocks_and_every_byte_on_flush) {
             double v = std::bit_cast<double>(rng());
             if (rng() % 2) {
               float f = std::bit_cast<float>(static_cast<uint32_t>(rng()));
-              out->put_float_fixed6(f);
+              out->put_float_fixed(f);
               v = static_cast<double>(f);
             } else {
               // Long texts too: up to 300-odd digits.
-              out->put<max_fixed6_length>([v](char* p) { return format_fixed6(v, p); });
+              out->put<max_fixed_length>([v](char* p) { return format_fixed(v, p); });
             }
             std::snprintf(text, sizeof text, "%f", v);
             piece = text;
@@ -392,11 +392,11 @@ TEST(output_stream, hands_write_whole_blocks_and_every_byte_on_flush) {
           case 3: {
             // A run of items formatted at the cursor, as the run's loops
             // format a line, then a newline by write().
-            constexpr size_t item_length = max_float_fixed6_length + 2;
+            constexpr size_t item_length = max_float_fixed_length + 2;
             char* p = out->cursor();
             char* const limit = out->limit(item_length);
             auto item = [](float f, char* q) {
-              q = format_float_fixed6(f, q);
+              q = format_float_fixed(f, q);
               std::memcpy(q, "  ", 2);
               return q + 2;
             };
@@ -460,7 +460,7 @@ TEST(output_stream, remembers_the_first_write_error) {
       auto out = std::make_unique<output_stream>(fd, block, output_stream::flushing::by_block);
       out->write("12345");
       EXPECT_EQ(out->error(), 0) << c.path << ": nothing was written yet";
-      out->put_float_fixed6(1.5f);
+      out->put_float_fixed(1.5f);
       out->put_int(-7);
       out->write(std::string(100, 'x').c_str(), 100);
       EXPECT_FALSE(out->flush()) << c.path << ", block " << block;

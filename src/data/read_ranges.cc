@@ -1,3 +1,5 @@
+#include "data/read_ranges.h"
+
 #include "data/feature_tables.h"
 #include "number_io/number_reader.h"
 #include "number_io/output_stream.h"
@@ -43,9 +45,9 @@ read_error read_ranges(number_reader& in, output_stream& echo,
       return describe_failure(in, r, compose("the first bound of feature ", j));
     if (scan_result r = in.read_float(pair.second); r != scan_result::ok)
       return describe_failure(in, r, compose("the second bound of feature ", j));
-    echo.put_float_fixed6(pair.first);
+    echo.put_float_fixed(pair.first);
     echo.write(",   ");
-    echo.put_float_fixed6(pair.second);
+    echo.put_float_fixed(pair.second);
     echo.write("\n");
   }
   return {};

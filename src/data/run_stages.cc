@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "data/feature_tables.h"
+#include "data/read_ranges.h"
+#include "data/read_samples.h"
+#include "data/write_scaled.h"
 #include "number_io/output_stream.h"
 
 stage_failure run_stages(const stage_streams& streams, feature_tables& tables) {

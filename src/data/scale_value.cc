@@ -1,4 +1,5 @@
-#include "data/feature_tables.h"
+#include "data/scale_value.h"
+
 #include "number_io/arithmetic_checks.h"
 
 // The order and precision of every operation here is part of the output

@@ -1,10 +1,14 @@
+#include "data/write_scaled.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "data/feature_tables.h"
+#include "data/scale_value.h"
 #include "number_io/byte_order.h"
+#include "number_io/contract.h"
 #include "number_io/number_writer.h"
 #include "number_io/output_stream.h"
 
@@ -13,18 +17,13 @@ namespace {
 // A line is the label, then "    j:value" for every feature j, then "  \n":
 // the "  " that ends an item and the "  " that begins the next, or that
 // follows the label, go out with the feature number as one store.
-
-// The decimal digits of `n`, which is zero or more.
-constexpr size_t decimal_digits(int32_t n) { return n < 10 ? 1 : 1 + decimal_digits(n / 10); }
-static_assert(4 + decimal_digits(max_features - 1) + 2 <= sizeof(uint64_t),
-              "the prefix of every feature number fits its word");
-
 // "    j:-", padded with a zero to eight bytes, for every feature number,
 // as little-endian words: one load and one store write it. The '-' is
 // where the value's sign goes, and a positive value's first digit
-// overwrites it: see try_format_fixed6_after_minus.
-
+// overwrites it: see try_format_fixed_after_minus.
 constexpr std::array<uint64_t, max_features> make_prefixes() {
+  static_assert(4 + count_digits(max_features - 1) + 2 <= static_cast<int>(sizeof(uint64_t)),
+                "the prefix of every feature number fits its word");
   std::array<uint64_t, max_features> prefixes{};
   for (int32_t j = 0; j < max_features; ++j) {
     char text[8] = {' ', ' ', ' ', ' '};
@@ -46,14 +45,14 @@ constexpr auto item_prefixes = make_prefixes();
 constexpr size_t prefix_length(int32_t j) { return j < 10 ? 6 : 7; }
 
 // Longest "    j:%f" item: the eight-byte store of the prefix fits in it.
-constexpr size_t max_item_length = prefix_length(max_features - 1) + max_fixed6_length;
+constexpr size_t max_item_length = prefix_length(max_features - 1) + max_fixed_length;
 static_assert(max_item_length >= 8 && max_int_length <= max_item_length);
 
 // Writes "    j:value", with j of `length` digits plus five.
 template <size_t length>
 [[gnu::always_inline]] inline char* format_item(uint64_t prefix, double value, char* out) {
   store_le64(out, prefix);  // room enough: see max_item_length
-  return format_fixed6(value, out + length);
+  return format_fixed(value, out + length);
 }
 
 // What the loop needs of feature j, side by side so that one index walks
@@ -80,24 +79,24 @@ template <size_t length>
   return p;
 }
 
-// Most bytes an item takes by try_format_fixed6_after_minus, scratch
+// Most bytes an item takes by try_format_fixed_after_minus, scratch
 // included.
-constexpr size_t max_quick_item_length = prefix_length(max_features - 1) + max_quick_fixed6_length;
+constexpr size_t max_quick_item_length = prefix_length(max_features - 1) + max_quick_fixed_length;
 static_assert(max_quick_item_length >= 8);
 
 // Writes the item of `f` for sample i, whose value is in `row`, at `p` by
-// try_format_fixed6_after_minus: the new cursor, or nullptr for a value
+// try_format_fixed_after_minus: the new cursor, or nullptr for a value
 // that needs the exact route.
 template <size_t length>
 [[gnu::always_inline]] inline char* try_write_item(char* p, const feature_item* f,
                                                    const value_row* row, int32_t i) {
   double scaled = scale_on(f->line, (*row)[i]);
   store_le64(p, f->prefix);
-  return try_format_fixed6_after_minus(scaled, p + length);
+  return try_format_fixed_after_minus(scaled, p + length);
 }
 
 // write_items when the block has room for every item of [first, last) by
-// try_format_fixed6_after_minus: no check of the room per item. A value
+// try_format_fixed_after_minus: no check of the room per item. A value
 // that needs the exact route goes through put_at(), which checks the room,
 // and the items after it too. Two items a turn: the loop's own increments
 // and test, for a row and an item each, cost a tenth of an item.
@@ -122,18 +121,19 @@ template <size_t length>
   return p;
 }
 
-// The room a line's items of `count` features need by try_format_fixed6.
+// The room a line's items of `count` features need by try_format_fixed.
 constexpr size_t quick_room(int32_t count) {
   return static_cast<size_t>(count) * max_quick_item_length;
 }
 
 }  // namespace
 
-// This writes every value of the run; benchmark it. Kept out of its caller: a
-// function of its own gets the inliner's whole budget for its loop. The
-// position in the buffer stays in a register for the whole line: see
-// output_stream::cursor().
+// This writes every value of the run: bench/compare.sh measures it, in
+// instructions and in wall time. Out of line: a function of its own gets
+// the inliner's whole budget for its loop. The position in the buffer stays
+// in a register for the whole line: see output_stream::cursor().
 [[gnu::noinline]] void write_scaled(output_stream& out, const feature_tables& tables) {
+  DENSESCALE_ASSERT(tables.nfeatures <= max_features && tables.SIZE <= max_samples);
   const int32_t samples = tables.SIZE;
   // A feature count of zero or less writes labels alone.
   const int32_t features = std::max(tables.nfeatures, 0);

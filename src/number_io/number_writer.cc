@@ -1,5 +1,6 @@
 #include "number_io/number_writer.h"
 #include "number_io/arithmetic_checks.h"
+#include "number_io/contract.h"
 
 #include <bit>
 #include <cstring>
@@ -13,13 +14,9 @@ constexpr char digit_pairs[] =
     "8081828384858687888990919293949596979899";
 
 // Writes the two digits of `n` < 100.
-inline void write_pair(uint64_t n, char* out) { std::memcpy(out, digit_pairs + 2 * n, 2); }
-
-// How many decimal digits `n` has (1 for zero).
-inline int count_digits(uint64_t n) {
-  int count = 1;
-  for (; n >= 100; n /= 100) count += 2;
-  return count + (n >= 10);
+inline void write_pair(uint64_t n, char* out) {
+  DENSESCALE_ASSERT(n < 100);
+  std::memcpy(out, digit_pairs + 2 * n, 2);
 }
 
 // Writes `n` in decimal, at least `min_digits` digits.
@@ -31,8 +28,10 @@ char* write_digits(uint128 n, int min_digits, char* out) {
 }
 
 // Writes the integer m * 2^e (e >= 0) in decimal, limb by limb in base 10^9.
-// Only values of 2^107 and more come here, where a double is an integer.
+// Only values too large for format_finite_fixed's 128-bit product come
+// here, where a double is an integer.
 char* write_big_integer(uint64_t m, int e, char* out) {
+  DENSESCALE_ASSERT(m != 0 && e >= 0);
   constexpr uint32_t limb_base = 1'000'000'000;
   uint32_t limbs[40];  // 10^360 > 2^1024
   int n = 0;
@@ -54,29 +53,35 @@ char* write_big_integer(uint64_t m, int e, char* out) {
   return out;
 }
 
-// Everything the usual routes leave comes here: values of 2^32 and more,
-// values too near a half-millionth to round in double, infinities and NaN.
-// Kept out of line so that the usual case pays for none of its registers.
-// format_fixed6_slowly for a finite value whose sign is written.
-[[gnu::noinline]] char* format_finite_fixed6(uint64_t bits, char* out) {
+// The bits of m * fixed_pow10, for a double's significand m below 2^53.
+constexpr int scaled_bits = 73;
+static_assert(fixed_pow10 <= uint64_t{1} << (scaled_bits - 53), "m * fixed_pow10 < 2^scaled_bits");
+// Shifts past which m * fixed_pow10 * 2^e rounds to zero units.
+constexpr int zero_shift = 100;
+static_assert(scaled_bits - (zero_shift + 1) < -1 && zero_shift < 127,
+              "below 2^scaled_bits / 2^(zero_shift + 1), far under one half");
+
+// format_fixed_slowly for a finite value whose sign is written.
+[[gnu::noinline]] char* format_finite_fixed(uint64_t bits, char* out) {
+  DENSESCALE_ASSERT((bits >> 52 & 0x7ff) != 0x7ff);
   int biased = static_cast<int>((bits >> 52) & 0x7ff);
   uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
   // |value| = m * 2^e exactly.
   uint64_t m = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
   int e = biased == 0 ? -1074 : biased - 1075;
-  // |value| * 10^6 = m * 10^6 * 2^e, below 2^73 * 2^e; rounded half to even
-  // to an integer, that holds the six decimals.
-  uint128 scaled = uint128{m} * 1'000'000;
+  // |value| * fixed_pow10 = m * fixed_pow10 * 2^e, below 2^scaled_bits *
+  // 2^e; rounded half to even to an integer, that holds the decimals.
+  uint128 scaled = uint128{m} * fixed_pow10;
   uint128 rounded;
   if (e >= 0) {
-    if (e > 127 - 73) {
+    if (e > 127 - scaled_bits) {
       out = write_big_integer(m, e, out);
-      std::memcpy(out, ".000000", 7);
-      return out + 7;
+      std::memcpy(out, point_zeros.data(), point_zeros.size());
+      return out + point_zeros.size();
     }
     rounded = scaled << e;
-  } else if (e < -100) {
-    rounded = 0;  // below 2^73 / 2^101, far under one half
+  } else if (e < -zero_shift) {
+    rounded = 0;  // below 2^scaled_bits / 2^(zero_shift + 1), far under one half
   } else {
     int s = -e;
     rounded = scaled >> s;
@@ -85,11 +90,11 @@ char* write_big_integer(uint64_t m, int e, char* out) {
     if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
   }
   if (rounded >> 64 != 0) {
-    out = write_digits(rounded / 1'000'000, 1, out);
+    out = write_digits(rounded / fixed_pow10, 1, out);
     *out++ = '.';
-    return write_digits(rounded % 1'000'000, 6, out);
+    return write_digits(rounded % fixed_pow10, fixed_decimals, out);
   }
-  return write_millionths(static_cast<uint64_t>(rounded), out);
+  return write_units(static_cast<uint64_t>(rounded), out);
 }
 
 }  // namespace
@@ -113,11 +118,14 @@ char* write_u64(uint64_t n, int min_digits, char* out) {
   return out + count;
 }
 
+// Everything the usual routes leave comes here: values of 2^32 and more,
+// values too near a half unit to round in double, infinities and NaN.
+// Kept out of line so that the usual case pays for none of its registers.
 // The words first, which need none of the registers of the exact route.
-[[gnu::noinline]] char* format_fixed6_slowly(double value, char* out) {
+[[gnu::noinline]] char* format_fixed_slowly(double value, char* out) {
   uint64_t bits = std::bit_cast<uint64_t>(value);
   if (bits >> 63) *out++ = '-';
-  if ((bits >> 52 & 0x7ff) != 0x7ff) return format_finite_fixed6(bits, out);
+  if ((bits >> 52 & 0x7ff) != 0x7ff) return format_finite_fixed(bits, out);
   std::memcpy(out, (bits << 12) == 0 ? "inf" : "nan", 4);
   return out + 3;
 }
@@ -129,8 +137,8 @@ char* write_u64(uint64_t n, int min_digits, char* out) {
 // see, say one the reader made from the word "-nan", and keep the sign. Out
 // of line it sees none; c_library_bytes_test checks it on each machine.
 // Only values of 2^32 and more, infinities and NaN come here.
-[[gnu::noinline]] char* format_float_fixed6_slowly(float value, char* out) {
-  return format_fixed6_slowly(value, out);
+[[gnu::noinline]] char* format_float_fixed_slowly(float value, char* out) {
+  return format_fixed_slowly(value, out);
 }
 
 char* format_int(int32_t value, char* out) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "number_io/contract.h"
 #include "number_io/number_writer.h"
 
 // Writes in blocks of a fixed size, or at every newline, as stdio does for
@@ -81,13 +82,18 @@ class output_stream {
   char* limit(size_t max_length) {
     return block_size_ > max_length ? buffer_ + (block_size_ - max_length) : buffer_;
   }
-  // Takes back the cursor: everything before `end` is buffered.
-  void commit(char* end) { used_ = static_cast<size_t>(end - buffer_); }
+  // Takes back the cursor: everything before `end`, a cursor in the block,
+  // is buffered.
+  void commit(char* end) {
+    DENSESCALE_ASSERT(end >= buffer_ && end < buffer_ + block_size_);
+    used_ = static_cast<size_t>(end - buffer_);
+  }
   // Formats at the cursor `p` when it is below `limit`, which limit() gave
   // for at least `max_length`; otherwise hands `p` back and goes through
   // put(). Returns the new cursor. Inline: it runs for every value written.
   template <size_t max_length, typename Format>
   [[gnu::always_inline]] char* put_at(char* p, char* limit, Format format) {
+    DENSESCALE_ASSERT(limit == buffer_ || limit + max_length <= buffer_ + block_size_);
     if (p < limit) return format(p);
     commit(p);
     put<max_length>(format);
@@ -99,8 +105,8 @@ class output_stream {
     put<max_int_length>([value](char* out) { return format_int(value, out); });
   }
   // Appends `value`, widened to double, as "%f".
-  void put_float_fixed6(float value) {
-    put<max_float_fixed6_length>([value](char* out) { return format_float_fixed6(value, out); });
+  void put_float_fixed(float value) {
+    put<max_float_fixed_length>([value](char* out) { return format_float_fixed(value, out); });
   }
   // Writes in blocks of `block_size` bytes from now on (at most
   // buffer_size, and more than the bytes held); what is held stays.

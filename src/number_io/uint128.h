@@ -71,7 +71,7 @@ class wide_uint128 {
     return p;
   }
   // Binary long division, one quotient bit a step, for divisors below
-  // 2^127: only the writer's rare values of 2^64 millionths and more divide.
+  // 2^127: only the writer's rare values of 2^64 units and more divide.
   friend constexpr wide_uint128 operator/(wide_uint128 a, wide_uint128 b) {
     wide_uint128 remainder;
     return divide(a, b, remainder);

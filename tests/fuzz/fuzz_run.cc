@@ -20,6 +20,7 @@
 
 #include "data/failure_message.h"
 #include "data/feature_tables.h"
+#include "data/scale_value.h"
 #include "data/run_stages.h"
 #include "number_io/number_reader.h"
 #include "number_io/output_stream.h"
