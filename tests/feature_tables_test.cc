@@ -47,23 +47,18 @@ struct outcome {
   std::string echo;
 };
 
-std::string describe(const read_error& e) {
-  if (!e) return "";
-  return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message;
-}
-
 outcome run_ranges(const std::string& text, feature_tables& tables) {
   number_reader in(text);
   captured_output echo;
   read_error e = read_ranges(in, echo.stream(), tables);
-  return {describe(e), echo.text()};
+  return {message_with_position(e), echo.text()};
 }
 
 outcome run_samples(const std::string& text, feature_tables& tables) {
   number_reader in(text);
   captured_output echo;
   read_error e = read_samples(in, echo.stream(), tables);
-  return {describe(e), echo.text()};
+  return {message_with_position(e), echo.text()};
 }
 
 TEST(read_ranges, reads_header_and_pairs) {
@@ -235,7 +230,7 @@ outcome run_samples_in_chunks(const std::string& text, size_t max_read,
   number_reader in(file.fd(), max_read);
   captured_output echo;
   read_error e = read_samples(in, echo.stream(), tables);
-  return {describe(e), echo.text()};
+  return {message_with_position(e), echo.text()};
 }
 
 // Samples of `features` values in lines long enough for the loop to read at
@@ -357,7 +352,7 @@ TEST(run_stages, runs_the_stages_in_order_and_stops_at_the_first_failure) {
                          output_stream::flushing::by_block);
     stage_failure f = run_stages({maxmin, test, echo.stream(), output}, *tables);
     if (full >= 0) ::close(full);
-    EXPECT_EQ(describe(f.error), c.error) << c.name;
+    EXPECT_EQ(message_with_position(f.error), c.error) << c.name;
     if (f) {
       EXPECT_EQ(f.file, c.file) << c.name;
     }
@@ -434,10 +429,6 @@ TEST(scale_value, rounds_sum_and_difference_in_float_only) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // write_scaled of `tables` in blocks of `block` bytes.
 std::string written_scaled(const feature_tables& tables, size_t block) {
   memory_file file{"scaled"};
@@ -513,7 +504,7 @@ TEST(read_samples, echoes_as_printf_at_every_block_size) {
     number_reader in(text);
     memory_file file{"echo"};
     output_stream echo(file.fd(), block, output_stream::flushing::by_block);
-    EXPECT_EQ(describe(read_samples(in, echo, *tables)), "") << "block " << block;
+    EXPECT_EQ(message_with_position(read_samples(in, echo, *tables)), "") << "block " << block;
     echo.flush();
     EXPECT_EQ(file.content(), want) << "block " << block;
   }
