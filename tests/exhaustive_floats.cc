@@ -2,10 +2,10 @@
 // written as "%f", both as a float and widened to double, and by the echo's
 // quick route, which declines values of 2^32 or more, must match snprintf,
 // and its "%.9g" text read back must match strtof bit for bit, NaNs
-// included, alone and with more input after it, and so must its "%a" text. For every positive finite
-// float, the point halfway to the next one up (to 2^128 after the largest),
-// written with "%.40e", with "%.17e" and with "%a", must read as strtof
-// reads it too. For every float of the top subnormal binade, 2^-127 to
+// included, alone and with more input after it, and so must its "%a" text.
+// For every positive finite float, the point halfway to the next one up (to
+// 2^128 after the largest), written with "%.40e", with "%.17e" and with
+// "%a", must read as strtof reads it too. For every float of the top subnormal binade, 2^-127 to
 // 2^-126, so must the points a quarter and three quarters of a step above
 // it, exact in fixed form and in exponent form: there strtof leaves out the
 // 25th significant bit of a decimal.

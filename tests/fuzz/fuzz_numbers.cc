@@ -88,12 +88,11 @@ int fuzz_numbers_input(const uint8_t* data, size_t size) {
         converted = std::sscanf(p, "%f%n", &libc, &consumed);
         r = whole.read_float(ours);
         r_chunked = chunked.read_float(ours_chunked);
-        FUZZ_CHECK(r_chunked == r, about() << r << " from memory, "
-                                               << r_chunked << " in chunks");
+        FUZZ_CHECK(r_chunked == r, about() << r << " from memory, " << r_chunked << " in chunks");
         if (converted == 1) {
           FUZZ_CHECK(r == scan_result::ok, about() << r);
-          FUZZ_CHECK(equal_up_to_nan_payload(ours, libc), about() << std::hexfloat << ours
-                                                         << " not " << libc);
+          FUZZ_CHECK(equal_up_to_nan_payload(ours, libc),
+                     about() << std::hexfloat << ours << " not " << libc);
         }
         if (r == scan_result::ok)
           FUZZ_CHECK(std::bit_cast<uint32_t>(ours_chunked) == std::bit_cast<uint32_t>(ours),
@@ -104,8 +103,7 @@ int fuzz_numbers_input(const uint8_t* data, size_t size) {
         converted = std::sscanf(p, "%lld%n", &libc, &consumed);
         r = whole.read_int(ours);
         r_chunked = chunked.read_int(ours_chunked);
-        FUZZ_CHECK(r_chunked == r, about() << r << " from memory, "
-                                               << r_chunked << " in chunks");
+        FUZZ_CHECK(r_chunked == r, about() << r << " from memory, " << r_chunked << " in chunks");
         if (converted == 1) {
           bool fits = libc >= INT32_MIN && libc <= INT32_MAX;
           FUZZ_CHECK(r == (fits ? scan_result::ok : scan_result::out_of_range),
