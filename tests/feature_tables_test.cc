@@ -375,8 +375,10 @@ std::string scaled(float v, float first, float second) {
 }
 
 // Each case's value and bounds map as the text says, or, where it is null,
-// as snprintf writes the scaling rule worked out on this machine: 0 / 0 is
-// the processor's default NaN, whose sign differs between machines.
+// as snprintf writes the plain C run's scaling rule on this machine: 0 / 0
+// is the processor's default NaN, whose sign differs between machines, and
+// an infinite or NaN bound makes a NaN half-sum, whose sign the order of
+// the C run's operations decides.
 TEST(scale_value, maps_bounds_onto_minus_one_and_one) {
   struct {
     float v, first, second;
@@ -390,6 +392,9 @@ TEST(scale_value, maps_bounds_onto_minus_one_and_one) {
       // The sum 2^25 + 2 rounds to 2^25 in single precision.
       {16777216.0f, 16777216.0f, 16777218.0f, "0.000000"},
       {16777218.0f, 16777216.0f, 16777218.0f, "2.000000"},
+      {1, -INFINITY, INFINITY, nullptr}, {1, INFINITY, INFINITY, nullptr},
+      {1, NAN, 1, nullptr},               {1, 1, -NAN, nullptr},
+      {NAN, 0, 1, nullptr},               {-INFINITY, 1, INFINITY, nullptr},
   };
   for (auto& c : cases) {
     char machine[400];
