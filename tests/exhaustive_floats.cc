@@ -47,8 +47,13 @@ std::mutex print_lock;
 
 // Counts a mismatch of `what` on the pattern `bits`, and prints the first
 // few: what was written or read, and what the C library gives.
-void report_mismatch(const char* what, uint32_t bits, const std::string& difference) {
+// `difference` may hold several lines, each shown indented.
+void report_mismatch(const char* what, uint32_t bits, std::string difference) {
   if (mismatches.fetch_add(1) >= shown_mismatches) return;
+  while (!difference.empty() && difference.back() == '\n') difference.pop_back();
+  for (size_t at = difference.find('\n'); at != std::string::npos;
+       at = difference.find('\n', at + 3))
+    difference.replace(at, 1, "\n  ");
   std::lock_guard<std::mutex> hold(print_lock);
   std::printf("mismatch: %s of 0x%08" PRIx32 " (%a)\n  %s\n", what, bits,
               static_cast<double>(std::bit_cast<float>(bits)), difference.c_str());
