@@ -2,7 +2,10 @@
 # Measures densescale against the yardstick, the same run written on the C
 # library's formatted I/O: on a full-capacity input of mixed forms, on a tiny
 # one, and on one full-capacity input per common spelling of numbers; and
-# prints markdown tables of the ratios against the targets.
+# prints markdown tables of the ratios against the targets. The spellings,
+# their rows and their targets are listed once, in spellings.h
+# (generate_inputs --rows); the byte check is same_bytes.sh's, the chart
+# draw_chart.sh's.
 #
 #   bash bench/compare.sh [BUILD_DIR]
 #
@@ -14,9 +17,10 @@
 # Before it times anything it checks that both programs exit with status 0
 # and write byte-identical standard output and output files on every input.
 #
-# Where gnuplot is installed (Debian's package gnuplot-nox), it also draws
-# the measures as an SVG chart: instructions per value of every spelling for
-# both programs, and the wall times of the mix beside the floor.
+# Where gnuplot is installed (Debian's package gnuplot-nox), it also has
+# draw_chart.sh draw the measures as an SVG chart: instructions per value of
+# every spelling for both programs, and the wall times of the mix beside the
+# floor.
 #
 # Environment: DENSESCALE_BENCH_RUNS, the paired wall-time runs per input
 # (default 21); DENSESCALE_BENCH_RSS_RUNS, the peak-memory runs (default 5);
@@ -26,6 +30,7 @@ set -euo pipefail
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(dirname "$bench_dir")
 source "$bench_dir/callgrind_count.sh"
+source "$bench_dir/same_bytes.sh"
 runs=${DENSESCALE_BENCH_RUNS:-21}
 rss_runs=${DENSESCALE_BENCH_RSS_RUNS:-5}
 
@@ -76,32 +81,31 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/densescale-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$build_dir/bench/generate_inputs" "$work"
-# The one-spelling inputs, as generate_inputs names them (bench/spellings.h).
-spellings="integers fixed2 fixed9 general9 exponent8 digits17 exponent18 hex words midpoints"
+
+# The rows of the table of instructions per value and of the chart, the mix
+# first, from spellings.h: each one's input, name, chart label and targets.
+declare -a rows
+declare -A row_shown row_label row_least_ratio row_most_per_value
+while IFS=$'\t' read -r input shown label least_ratio most_per_value; do
+  rows+=("$input")
+  row_shown[$input]=$shown
+  row_label[$input]=$label
+  row_least_ratio[$input]=$least_ratio
+  row_most_per_value[$input]=$most_per_value
+done < <("$build_dir/bench/generate_inputs" --rows)
+[ "${rows[0]:-}" = full ] || fail "generate_inputs --rows gave no row for the mix"
+
+# The targets of the table of measures: densescale's over the yardstick's,
+# at most.
+target_instructions_full=0.03333
+target_instructions_tiny=0.4
+target_wall_time_full=0.06667
+target_peak_rss_full=1.0
 
 # ---- Same output, byte for byte, or nothing is timed ----
 
-# run_checked NAME PROGRAM INPUT: one run, keeping its stdout, stderr and output file.
-run_checked() {
-  local name=$1 program=$2 input=$3 status=0
-  "$program" "$work/$input.maxmin" "$work/$input.test" "$work/$name.$input.out" \
-    >"$work/$name.$input.stdout" 2>"$work/$name.$input.stderr" || status=$?
-  if [ "$status" -ne 0 ]; then
-    cat "$work/$name.$input.stderr" >&2
-    fail "$name exited with status $status on the $input input"
-  fi
-}
-
-for input in full tiny $spellings; do
-  run_checked yardstick "$yardstick" "$input"
-  run_checked densescale "$densescale" "$input"
-  for stream in stdout out; do
-    if ! cmp "$work/yardstick.$input.$stream" "$work/densescale.$input.$stream" >&2; then
-      diff "$work/yardstick.$input.$stream" "$work/densescale.$input.$stream" | head -n 10 | cut -c 1-200 >&2 || true
-      what=$([ "$stream" = out ] && echo "output files" || echo "standard outputs")
-      fail "the $what differ on the $input input (< yardstick, > densescale): nothing was timed"
-    fi
-  done
+for input in tiny "${rows[@]}"; do
+  same_bytes "$work" "$input" "$yardstick" "$densescale" || fail "nothing was timed"
 done
 echo "compare.sh: outputs identical on every input; measuring" >&2
 
@@ -134,7 +138,7 @@ peak_rss() {
 }
 
 declare -A ir_yard ir_dense
-for input in full tiny $spellings; do
+for input in tiny "${rows[@]}"; do
   ir_yard[$input]=$(instructions "$yardstick" "$input")
   ir_dense[$input]=$(instructions "$densescale" "$input")
 done
@@ -150,7 +154,7 @@ rss_dense_full=$(peak_rss "$densescale" full)
 
 # The floor, timed the same way against the yardstick: cat of the full test
 # file, and a write of as many bytes as densescale's output file holds.
-out_size=$(stat -c %s "$work/densescale.full.out")
+out_size=$(stat -c %s "$work/full.densescale.out")
 times_floor=$("$build_dir/bench/paired_timer" "$runs" \
   "$yardstick" "$work/full.maxmin" "$work/full.test" "$work/yardstick.timed.out" -- \
   "$floor" "$work/full.test" "$work/floor.timed.out" "$out_size") ||
@@ -174,16 +178,16 @@ row() {
   }'
 }
 
-# spelling_row INPUT SHOWN_AS RATIO_TARGET [PER_VALUE_TARGET]: instructions
-# per value of the input (start-up included) and their ratio.
+# spelling_row INPUT: instructions per value of the input (start-up
+# included) and their ratio, against the input's targets.
 values=$((100 * 1999))
 spelling_row() {
-  awk -v name="$2" -v y="${ir_yard[$1]}" -v d="${ir_dense[$1]}" -v n="$values" \
-    -v target="$3" -v per_target="${4:-}" 'BEGIN {
+  awk -v name="${row_shown[$1]}" -v y="${ir_yard[$1]}" -v d="${ir_dense[$1]}" -v n="$values" \
+    -v target="${row_least_ratio[$1]}" -v per_target="${row_most_per_value[$1]}" 'BEGIN {
     ratio = d / y
     met = ratio <= 1 / target
     shown = "<= 1/" target
-    if (per_target != "") { met = met && d / n <= per_target; shown = shown ", <= " per_target " per value" }
+    if (per_target != 0) { met = met && d / n <= per_target; shown = shown ", <= " per_target " per value" }
     printf "| %s | %.0f | %.0f | 1/%.1f | %s | %s |\n", name, y / n, d / n, y / d, shown, met ? "yes" : "**no**"
   }'
 }
@@ -199,37 +203,25 @@ echo "Instructions per value (read, echoed, scaled and written; start-up include
 echo
 echo "| values written as | yardstick | densescale | ratio | target | met? |"
 echo "|---|---|---|---|---|---|"
-spelling_row full "the mix (integers, short and long decimals, exponents)" 30
-spelling_row integers "integers" 30 200
-spelling_row fixed2 '`%.2f`' 30 200
-spelling_row fixed9 '`%.9f`' 30
-spelling_row general9 '`%.9g`' 30
-spelling_row exponent8 '`%.8e`' 30
-spelling_row digits17 '17 significant digits (`%.16e`)' 30
-spelling_row exponent18 '`%.18e`' 30
-spelling_row hex 'hex floats (`%a`)' 30
-spelling_row words '`inf`, `-nan`, `Infinity` words' 10
-spelling_row midpoints '20-40 digits at or one unit off a float midpoint' 10
+for input in "${rows[@]}"; do spelling_row "$input"; done
 echo
 echo "| measure | yardstick | densescale | ratio | target | met? |"
 echo "|---|---|---|---|---|---|"
-row "instructions, full" "$(grouped "${ir_yard[full]}")" "$(grouped "${ir_dense[full]}")" "${ir_yard[full]}" "${ir_dense[full]}" 0.03333
-row "instructions, tiny" "$(grouped "${ir_yard[tiny]}")" "$(grouped "${ir_dense[tiny]}")" "${ir_yard[tiny]}" "${ir_dense[tiny]}" 0.4
-row "wall time, full" "$(millis "$wall_yard_full")" "$(millis "$wall_dense_full")" "$wall_yard_full" "$wall_dense_full" 0.06667
+row "instructions, full" "$(grouped "${ir_yard[full]}")" "$(grouped "${ir_dense[full]}")" "${ir_yard[full]}" "${ir_dense[full]}" "$target_instructions_full"
+row "instructions, tiny" "$(grouped "${ir_yard[tiny]}")" "$(grouped "${ir_dense[tiny]}")" "${ir_yard[tiny]}" "${ir_dense[tiny]}" "$target_instructions_tiny"
+row "wall time, full" "$(millis "$wall_yard_full")" "$(millis "$wall_dense_full")" "$wall_yard_full" "$wall_dense_full" "$target_wall_time_full"
 row "wall time, tiny" "$(millis "$wall_yard_tiny")" "$(millis "$wall_dense_tiny")" "$wall_yard_tiny" "$wall_dense_tiny" ""
 row "wall time, floor (cat of full.test, a write of the output's size)" "$(millis "$wall_yard_floor")" "$(millis "$wall_floor")" "$wall_yard_floor" "$wall_floor" ""
-row "peak RSS, full" "$rss_yard_full KiB" "$rss_dense_full KiB" "$rss_yard_full" "$rss_dense_full" 1.0
+row "peak RSS, full" "$rss_yard_full KiB" "$rss_dense_full KiB" "$rss_yard_full" "$rss_dense_full" "$target_peak_rss_full"
 
 # ---- Chart ----
 
-# write_chart: the measures above as an SVG at $chart, drawn by gnuplot.
-# Both panels are on a log scale: the yardstick's figures are 10 to 45 times
-# densescale's, and a linear axis would flatten densescale's bars to lines.
-write_chart() {
-  local data=$work/chart.dat input pair name ns colour
+# The measures the chart shows, as draw_chart.sh reads them: instructions
+# per value of every row, then the wall times of the mix and the floor.
+if command -v gnuplot >/dev/null; then
   {
-    for input in full $spellings; do
-      printf '"%s" %s %s\n' "$(chart_label "$input")" \
+    for input in "${rows[@]}"; do
+      printf '"%s" %s %s\n' "${row_label[$input]}" \
         "$(awk -v n="${ir_yard[$input]}" -v v="$values" 'BEGIN { printf "%.0f", n / v }')" \
         "$(awk -v n="${ir_dense[$input]}" -v v="$values" 'BEGIN { printf "%.0f", n / v }')"
     done
@@ -241,62 +233,8 @@ write_chart() {
       awk -v name="${name//_/ }" -v ns="$ns" -v c="$colour" \
         'BEGIN { printf "\"%s\" %.2f %s\n", name, ns / 1e6, c }'
     done
-  } >"$data"
-  mkdir -p "$(dirname "$chart")"
-  gnuplot <<GNUPLOT || fail "gnuplot could not draw $chart"
-set terminal svg size 1100,460 dynamic font "sans,12" background "white"
-set output "$chart"
-set termoption noenhanced
-set multiplot layout 1,2 title "densescale against the same run written in plain C on fscanf and printf ($(date -u '+%Y-%m-%d'), $build_type, $(nproc) CPUs)"
-set style data histograms
-set style histogram clustered gap 1
-set style fill solid 0.85 border -1
-set boxwidth 0.9 relative
-set logscale y
-set grid ytics
-set key top right
-set size 0.68,0.95
-set origin 0,0
-set title "Instructions per value, full capacity (100 features x 1999 samples)"
-set ylabel "instructions per value (log scale)"
-set yrange [50:30000]
-set xtics rotate by 30 right nomirror
-set bmargin 6
-plot "$data" index 0 using 2:xtic(1) title "plain C" linecolor rgb "#9e9e9e", \
-     "" index 0 using 3 title "densescale" linecolor rgb "#1f77b4", \
-     "" index 0 using (\$0 - 1.0/6):(\$2 * 1.15):2 with labels font "sans,9" notitle, \
-     "" index 0 using (\$0 + 1.0/6):(\$3 * 1.15):3 with labels font "sans,9" notitle
-set size 0.32,0.95
-set origin 0.68,0
-set title "Wall time of the mix, median of $runs paired runs"
-set ylabel "milliseconds (log scale)"
-set yrange [1:1000]
-set xtics norotate
-set xlabel "floor: a cat of the test file and a write\nof as many bytes as the output file holds" font "sans,10"
-set xrange [-0.6:2.6]
-unset key
-plot "$data" index 1 using 0:2:(0.6):3:xtic(1) with boxes linecolor rgb variable, \
-     "" index 1 using 0:(\$2 * 1.25):(sprintf("%.1f ms", \$2)) with labels font "sans,10" notitle
-unset multiplot
-GNUPLOT
+  } >"$work/chart.dat"
+  bash "$bench_dir/draw_chart.sh" "$work/chart.dat" "$chart" \
+    "$(date -u '+%Y-%m-%d'), $build_type, $(nproc) CPUs" "$runs" || fail "no chart"
   echo "compare.sh: chart written to $chart" >&2
-}
-
-# chart_label INPUT: the input's spelling, short enough for an axis.
-chart_label() {
-  case $1 in
-    full) echo "mix" ;;
-    integers) echo "integers" ;;
-    fixed2) echo "%.2f" ;;
-    fixed9) echo "%.9f" ;;
-    general9) echo "%.9g" ;;
-    exponent8) echo "%.8e" ;;
-    digits17) echo "%.16e" ;;
-    exponent18) echo "%.18e" ;;
-    hex) echo "%a (hex)" ;;
-    words) echo "inf/nan words" ;;
-    midpoints) echo "midpoints" ;;
-  esac
-}
-
-if command -v gnuplot >/dev/null; then write_chart; fi
+fi

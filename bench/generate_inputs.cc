@@ -12,6 +12,10 @@
 // repr_bands[] below: 100 features, 1999 samples, every value in the band
 // written as Python's repr writes a double.
 //
+//   generate_inputs --rows
+//
+// prints the rows of compare.sh's tables and chart (print_rows below).
+//
 // The same build writes the same bytes on every run, so that instruction
 // counts can be compared across runs and machines.
 #include <cerrno>
@@ -94,7 +98,7 @@ bool write_spelling(const std::string& dir, const spelling& how) {
     }
     test += "\n";
   }
-  const std::string stem = dir + "/" + how.name;
+  const std::string stem = dir + "/" + how.row.input;
   return write_file(stem + ".maxmin", maxmin) && write_file(stem + ".test", test);
 }
 
@@ -154,12 +158,28 @@ bool write_repr_band(const std::string& dir, const repr_band& band, uint64_t see
   return write_file(stem + ".maxmin", maxmin) && write_file(stem + ".test", test);
 }
 
+// Prints the rows of compare.sh's tables and chart, the mix first, a line
+// each: the input, its name in the table, its label on the chart, the least
+// ratio and the most instructions per value, separated by tabs.
+void print_rows() {
+  auto print = [](const benchmark_row& r) {
+    std::printf("%s\t%s\t%s\t%d\t%d\n", r.input, r.shown, r.chart_label, r.least_ratio,
+                r.most_per_value);
+  };
+  print(mix_row);
+  for (const spelling& how : spellings) print(how.row);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--rows") == 0) {
+    print_rows();
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
   const bool repr = argc == 3 && std::strcmp(argv[1], "--repr") == 0;
   if (argc != 2 && !repr) {
-    std::fprintf(stderr, "usage: generate_inputs [--repr] DIR\n");
+    std::fprintf(stderr, "usage: generate_inputs [--repr] DIR | --rows\n");
     return 1;
   }
   if (repr) {

@@ -13,6 +13,7 @@ set -euo pipefail
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(dirname "$bench_dir")
 source "$bench_dir/callgrind_count.sh"
+source "$bench_dir/same_bytes.sh"
 build_dir=${1:-$source_dir/build-bench}
 
 fail() {
@@ -36,10 +37,7 @@ echo "|---|---|---|"
 for test in "$work"/repr_*.test; do
   band=$(basename "$test" .test)
   maxmin=$work/$band.maxmin
-  "$build_dir/bench/yardstick" "$maxmin" "$test" "$work/yardstick.out" >"$work/yardstick.stdout"
-  "$build_dir/densescale" "$maxmin" "$test" "$work/densescale.out" >"$work/densescale.stdout"
-  cmp -s "$work/yardstick.out" "$work/densescale.out" &&
-    cmp -s "$work/yardstick.stdout" "$work/densescale.stdout" ||
+  same_bytes "$work" "$band" "$build_dir/bench/yardstick" "$build_dir/densescale" ||
     fail "densescale and the yardstick differ on $band"
   count=$(callgrind_count "$work/log" "densescale on $band" \
     "$build_dir/densescale" "$maxmin" "$test" "$work/measure.out")

@@ -1,5 +1,7 @@
-// The spellings of the benchmark's one-spelling inputs: each writes every
-// value of a full-capacity input the way one common tool writes numbers.
+// The spellings of the benchmark's one-spelling inputs, the one list of
+// them: each writes every value of a full-capacity input the way one
+// common tool writes numbers, and has its row in compare.sh's tables and
+// chart (generate_inputs --rows prints them).
 //
 // Values are drawn as value_mix draws them, inside the feature's bounds or a
 // little outside, and then written by snprintf, except for the words and
@@ -14,28 +16,46 @@
 
 #include "value_mix.h"
 
+// How a full-capacity input shows in compare.sh's tables and chart, and
+// the targets it is measured against.
+struct benchmark_row {
+  const char* input;        // the input's file stem
+  const char* shown;        // its row's name in the table of instructions per value
+  const char* chart_label;  // its name on the chart, short enough for an axis
+  int least_ratio;          // the yardstick's instructions at least this many times densescale's
+  int most_per_value;       // densescale's instructions per value at most; 0: no such target
+};
+
+// The row of the mix (generate_inputs' "full"), the first of the table.
+inline constexpr benchmark_row mix_row = {
+    "full", "the mix (integers, short and long decimals, exponents)", "mix", 30, 0};
+
 // How one input writes its values.
 struct spelling {
-  const char* name;    // the input's file stem and the benchmark row's name
+  benchmark_row row;   // row.input: the input's file stem
   uint64_t seed;
   const char* format;  // snprintf's format for the value as a double, if any
   bool integer;        // integer bounds, values rounded to integers
   enum { printf_form, words, midpoints } kind;
 };
 
+// Every spelling, in the order of the benchmark's table and chart.
 inline constexpr spelling spellings[] = {
-    {"integers", 8001, "%.0f", true, spelling::printf_form},
-    {"fixed2", 8002, "%.2f", false, spelling::printf_form},
-    {"fixed9", 8003, "%.9f", false, spelling::printf_form},
-    {"general9", 8004, "%.9g", false, spelling::printf_form},
-    {"exponent8", 8005, "%.8e", false, spelling::printf_form},
+    {{"integers", "integers", "integers", 30, 200}, 8001, "%.0f", true, spelling::printf_form},
+    {{"fixed2", "`%.2f`", "%.2f", 30, 200}, 8002, "%.2f", false, spelling::printf_form},
+    {{"fixed9", "`%.9f`", "%.9f", 30, 0}, 8003, "%.9f", false, spelling::printf_form},
+    {{"general9", "`%.9g`", "%.9g", 30, 0}, 8004, "%.9g", false, spelling::printf_form},
+    {{"exponent8", "`%.8e`", "%.8e", 30, 0}, 8005, "%.8e", false, spelling::printf_form},
     // The shortest round-trip output of many languages has up to 17 digits.
-    {"digits17", 8006, "%.16e", false, spelling::printf_form},
+    {{"digits17", "17 significant digits (`%.16e`)", "%.16e", 30, 0}, 8006, "%.16e", false,
+     spelling::printf_form},
     // 19 significant digits, the default of numpy's savetxt.
-    {"exponent18", 8007, "%.18e", false, spelling::printf_form},
-    {"hex", 8008, "%a", false, spelling::printf_form},
-    {"words", 8009, nullptr, false, spelling::words},
-    {"midpoints", 8010, nullptr, false, spelling::midpoints},
+    {{"exponent18", "`%.18e`", "%.18e", 30, 0}, 8007, "%.18e", false, spelling::printf_form},
+    {{"hex", "hex floats (`%a`)", "%a (hex)", 30, 0}, 8008, "%a", false, spelling::printf_form},
+    {{"words", "`inf`, `-nan`, `Infinity` words", "inf/nan words", 10, 0}, 8009, nullptr, false,
+     spelling::words},
+    {{"midpoints", "20-40 digits at or one unit off a float midpoint", "midpoints", 10, 0}, 8010,
+     nullptr, false, spelling::midpoints},
 };
 
 // The exact decimal digits of the double `v` > 0, first one nonzero, and its

@@ -9,6 +9,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "plain_scaling.h"
+
 static int nfeatures;            /* features per sample */
 static int SIZE;                 /* samples in the test file */
 static float ranges[100][2];     /* [feature][0 first bound, 1 second bound] */
@@ -58,15 +60,8 @@ int main(int argc, char **argv)
 
     for (i = 1; i <= SIZE; i++) {
         fprintf(out, "%d  ", labels[i]);
-        for (j = 0; j < nfeatures; j++) {
-            float a = ranges[j][0];
-            float b = ranges[j][1];
-            /* Sum and difference rounded to float, the rest in double. */
-            float sum = a + b;
-            float difference = b - a;
-            double scaled = ((double)values[j][i] - 0.5 * (double)sum) / (0.5 * (double)difference);
-            fprintf(out, "  %d:%f  ", j, scaled);
-        }
+        for (j = 0; j < nfeatures; j++)
+            fprintf(out, "  %d:%f  ", j, plain_scaled(values[j][i], ranges[j][0], ranges[j][1]));
         fprintf(out, "\n");
     }
     return 0;

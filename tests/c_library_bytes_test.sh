@@ -12,6 +12,7 @@
 # EMULATOR is the command that runs a binary for the build's machine, when
 # that is another one.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../bench/same_bytes.sh"
 generate_inputs=$1
 yardstick=$2
 densescale=$3
@@ -43,22 +44,8 @@ done > "$dir/edges.test"
 
 inputs=0
 for maxmin in "$dir"/*.maxmin; do
-  input=${maxmin%.maxmin}
-  name=$(basename "$input")
-  for program in yardstick densescale; do
-    status=0
-    "${emulator[@]}" "${!program}" "$maxmin" "$input.test" "$input.$program.out" \
-      > "$input.$program.echo" 2> "$input.$program.errors" || status=$?
-    [ "$status" -eq 0 ] ||
-      { echo "$program: exit status $status on $name"; cat "$input.$program.errors"; exit 1; }
-  done
-  for what in echo out; do
-    if ! cmp "$input.yardstick.$what" "$input.densescale.$what"; then
-      echo "$name: the $what differs (< C library, > densescale):"
-      diff "$input.yardstick.$what" "$input.densescale.$what" | head -n 10 | cut -c 1-300 || true
-      exit 1
-    fi
-  done
+  same_bytes "$dir" "$(basename "$maxmin" .maxmin)" "$yardstick" "$densescale" "${emulator[@]}" ||
+    exit 1
   inputs=$((inputs + 1))
 done
 [ "$inputs" -ge 12 ] || { echo "only $inputs inputs were made"; exit 1; }

@@ -51,23 +51,18 @@ struct outcome {
   std::string echo;
 };
 
-std::string describe(const read_error& e) {
-  if (!e) return "";
-  return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + std::string(e.message.view());
-}
-
 outcome run_ranges(const std::string& text, feature_tables& tables) {
   number_reader in(text);
   captured_output echo;
   read_error e = read_ranges(in, echo.stream(), tables);
-  return {describe(e), echo.text()};
+  return {message_with_position(e), echo.text()};
 }
 
 outcome run_samples(const std::string& text, feature_tables& tables) {
   number_reader in(text);
   captured_output echo;
   read_error e = read_samples(in, echo.stream(), tables);
-  return {describe(e), echo.text()};
+  return {message_with_position(e), echo.text()};
 }
 
 TEST(read_ranges, reads_header_and_pairs) {
@@ -239,7 +234,7 @@ outcome run_samples_in_chunks(const std::string& text, size_t max_read,
   number_reader in(file.fd(), max_read);
   captured_output echo;
   read_error e = read_samples(in, echo.stream(), tables);
-  return {describe(e), echo.text()};
+  return {message_with_position(e), echo.text()};
 }
 
 // Samples of `features` values in lines long enough for the loop to read at
@@ -361,7 +356,7 @@ TEST(run_stages, runs_the_stages_in_order_and_stops_at_the_first_failure) {
                          output_stream::flushing::by_block);
     stage_failure f = run_stages({maxmin, test, echo.stream(), output}, *tables);
     if (full >= 0) ::close(full);
-    EXPECT_EQ(describe(f.error), c.error) << c.name;
+    EXPECT_EQ(message_with_position(f.error), c.error) << c.name;
     if (f) {
       EXPECT_EQ(f.file, c.file) << c.name;
     }
@@ -384,8 +379,10 @@ std::string scaled(float v, float first, float second) {
 }
 
 // Each case's value and bounds map as the text says, or, where it is null,
-// as snprintf writes the scaling rule worked out on this machine: 0 / 0 is
-// the processor's default NaN, whose sign differs between machines.
+// as snprintf writes the plain C run's scaling rule on this machine: 0 / 0
+// is the processor's default NaN, whose sign differs between machines, and
+// an infinite or NaN bound makes a NaN half-sum, whose sign the order of
+// the C run's operations decides.
 TEST(scale_value, maps_bounds_onto_minus_one_and_one) {
   struct {
     float v, first, second;
@@ -399,6 +396,9 @@ TEST(scale_value, maps_bounds_onto_minus_one_and_one) {
       // The sum 2^25 + 2 rounds to 2^25 in single precision.
       {16777216.0f, 16777216.0f, 16777218.0f, "0.000000"},
       {16777218.0f, 16777216.0f, 16777218.0f, "2.000000"},
+      {1, -INFINITY, INFINITY, nullptr}, {1, INFINITY, INFINITY, nullptr},
+      {1, NAN, 1, nullptr},               {1, 1, -NAN, nullptr},
+      {NAN, 0, 1, nullptr},               {-INFINITY, 1, INFINITY, nullptr},
   };
   for (auto& c : cases) {
     char machine[400];
@@ -437,10 +437,6 @@ TEST(scale_value, rounds_sum_and_difference_in_float_only) {
         << " != " << c.scaled;
   }
 }
-
-}  // namespace
-
-namespace {
 
 // write_scaled of `tables` in blocks of `block` bytes.
 std::string written_scaled(const feature_tables& tables, size_t block) {
@@ -517,7 +513,7 @@ TEST(read_samples, echoes_as_printf_at_every_block_size) {
     number_reader in(text);
     memory_file file{"echo"};
     output_stream echo(file.fd(), block, output_stream::flushing::by_block);
-    EXPECT_EQ(describe(read_samples(in, echo, *tables)), "") << "block " << block;
+    EXPECT_EQ(message_with_position(read_samples(in, echo, *tables)), "") << "block " << block;
     echo.flush();
     EXPECT_EQ(file.content(), want) << "block " << block;
   }

@@ -68,7 +68,8 @@ big plus_one(big x) {
   return x;
 }
 
-int compare(big a, big b) {
+// -1, 0 or 1 as `a` is less than, equal to or greater than `b`.
+int compare_big(big a, big b) {
   while (!a.empty() && a.back() == 0) a.pop_back();
   while (!b.empty() && b.back() == 0) b.pop_back();
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
@@ -83,27 +84,13 @@ big power_of_ten(int n) {
   return x;
 }
 
-std::string run(size_t n, char c) { return std::string(n, c); }
+// `n` copies of `c`.
+std::string repeated(size_t n, char c) { return std::string(n, c); }
 
 std::string joined(std::initializer_list<std::string> parts) {
   std::string out;
   for (const std::string& part : parts) out.append(part);
   return out;
-}
-
-// Reads `text` through the reader with bytes to spare after it, then alone,
-// and expects strtof's bits and strtof's end both times.
-void expect_as_strtof(const std::string& text) {
-  char* end = nullptr;
-  float want = std::strtof(text.c_str(), &end);
-  for (const std::string& input : {text + std::string(80, ' '), text}) {
-    number_reader in{std::string_view(input)};
-    float got = -1234.5f;
-    ASSERT_EQ(in.read_float(got), scan_result::ok) << text;
-    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
-        << text << ": read " << hexfloat(got) << ", strtof " << hexfloat(want);
-    EXPECT_EQ(in.offset(), end - text.c_str()) << text;
-  }
 }
 
 // `exact` ("d.ddd...e+XX") with its last digit moved by `delta` (-1 or 1),
@@ -126,14 +113,14 @@ TEST(pow10_table, holds_the_powers_of_ten_to_128_bits) {
     int b = p.binary_exponent;
     if (q >= 0) {
       // 10^q = T * 2^b exactly.
-      EXPECT_EQ(compare(shifted(t, std::max(b, 0)), shifted(power_of_ten(q), std::max(-b, 0))), 0)
+      EXPECT_EQ(compare_big(shifted(t, std::max(b, 0)), shifted(power_of_ten(q), std::max(-b, 0))), 0)
           << "q = " << q;
     } else {
       // T = floor(2^-b / 10^-q).
       ASSERT_GT(-b, 0) << "q = " << q;
       big two_to_minus_b = shifted(big{1}, -b);
-      EXPECT_LE(compare(times_all(t, power_of_ten(-q)), two_to_minus_b), 0) << "q = " << q;
-      EXPECT_GT(compare(times_all(plus_one(t), power_of_ten(-q)), two_to_minus_b), 0)
+      EXPECT_LE(compare_big(times_all(t, power_of_ten(-q)), two_to_minus_b), 0) << "q = " << q;
+      EXPECT_GT(compare_big(times_all(plus_one(t), power_of_ten(-q)), two_to_minus_b), 0)
           << "q = " << q;
     }
   }
@@ -161,10 +148,10 @@ TEST(float_convert, edges_of_the_range_read_as_strtof_reads_them) {
       "1e-1", "1e22", "1e23", "123456789012345678", "1234567890123456789",
       "12345678901234567890", "18446744073709551615", "18446744073709551616",
       // Tokens of hundreds of digits, zeros and others.
-      joined({"1", run(300, '0')}), joined({"0.", run(300, '0'), "1"}),
-      joined({"1.", run(300, '9')}), joined({run(200, '9'), "e-200"}),
-      joined({"0.", run(40, '0'), run(250, '7')}), joined({"1", run(400, '0'), "e-400"}),
-      joined({run(150, '3'), "e-160"}),
+      joined({"1", repeated(300, '0')}), joined({"0.", repeated(300, '0'), "1"}),
+      joined({"1.", repeated(300, '9')}), joined({repeated(200, '9'), "e-200"}),
+      joined({"0.", repeated(40, '0'), repeated(250, '7')}), joined({"1", repeated(400, '0'), "e-400"}),
+      joined({repeated(150, '3'), "e-160"}),
       // Hex at the ends of the range, rounding and sticky digits.
       "0x1.fffffep127", "0x1.ffffffp127", "0x1.fffffefp127", "0x1p128", "0x1p-149", "0x1p-150",
       "0x1.000001p-150", "0x0.8p-149", "0x3p-151", "0x1.000001p0", "0x1.0000011p0",
@@ -176,8 +163,8 @@ TEST(float_convert, edges_of_the_range_read_as_strtof_reads_them) {
       "0x1.800001p-127", "0x1.0000010000000000001p-150", "0x1.fffffep-127", "0x1.ffffffp-127",
   };
   for (const std::string& text : cases) {
-    expect_as_strtof(text);
-    expect_as_strtof("-" + text);
+    expect_reads_as_strtof(text);
+    expect_reads_as_strtof("-" + text);
   }
 }
 
@@ -231,7 +218,7 @@ TEST(float_convert, long_random_tokens_rarely_need_the_exact_path) {
     text += '.';
     for (int k = 1; k < digits; ++k) text += static_cast<char>('0' + rng() % 10);
     text += "e" + std::to_string(static_cast<int>(rng() % 84) - 45);
-    expect_as_strtof(text);
+    expect_reads_as_strtof(text);
   }
   // Two reads per token.
   EXPECT_LT(exact_path_conversions() - before, 2 * count / 10'000);
@@ -255,61 +242,57 @@ TEST(float_convert, midpoints_and_their_neighbours_read_as_strtof_reads_them) {
          {exact, last_digit_moved(exact, 1), last_digit_moved(exact, -1),
           exact.substr(0, exact.find('e')) + std::string(200, '0') + "1" + exact.substr(exact.find('e')),
           exact.substr(0, std::min<size_t>(21, exact.find('e'))) + exact.substr(exact.find('e'))}) {
-      expect_as_strtof(text);
+      expect_reads_as_strtof(text);
     }
   }
   // The midpoints with more than 19 digits need it.
   EXPECT_GT(exact_path_conversions() - before, 0u);
 }
 
-// Midpoints cut to 1 to 19 significant digits, and each cut moved one unit
-// up or down in its last digit: values close to a midpoint that the double
-// route takes or hands on, over exponents from -38 to +38, past the ends of
-// its range of powers, and at the ends of the float range.
-TEST(float_convert, midpoints_cut_short_read_as_strtof_reads_them) {
-  std::mt19937_64 rng(0x5'40b7'c075ULL);
-  for (int i = 0; i < 6'000 && !HasFailure(); ++i) {
-    float f;
-    do {
-      uint32_t bits = static_cast<uint32_t>(rng());
-      if (i % 5 == 0) bits |= 0x7f000000;  // near the largest float
-      if (i % 5 == 1) bits &= 0x80ffffff;  // subnormal or near the least normal
-      f = std::bit_cast<float>(bits);
-    } while (!std::isfinite(f));
-    std::string exact = exact_decimal(midpoint_above(std::fabs(f)));
-    size_t e = exact.find('e');
-    // 2 bytes are the first digit and the point; 20 hold 19 digits.
-    for (size_t cut = 1; cut <= std::min<size_t>(20, e) && !HasFailure(); ++cut) {
-      if (cut == 2) continue;  // a point with no digit after it is what cut 1 reads
-      std::string text = exact.substr(0, cut) + exact.substr(e);
-      expect_as_strtof(text);
-      expect_as_strtof(last_digit_moved(text, 1));
-      expect_as_strtof(last_digit_moved(text, -1));
-    }
-  }
-}
-
-// Midpoints cut after every digit count from 20 on, and each cut moved one
-// unit up or down in its last digit: tails of every length, so that the
+// Midpoints cut short, and each cut moved one unit up or down in its last
+// digit. Cut to 1 to 19 significant digits: values close to a midpoint that
+// the double route takes or hands on, over exponents from -38 to +38, past
+// the ends of its range of powers, and at the ends of the float range. Cut
+// after every digit count from 20 on: tails of every length, so that the
 // exact comparison takes the tail in groups of sixteen ending anywhere and
 // its integers grow across every limb.
-TEST(float_convert, midpoints_cut_at_every_length_read_as_strtof_reads_them) {
-  std::mt19937_64 rng(0x51d'4e7aULL);
-  for (int i = 0; i < 300 && !HasFailure(); ++i) {
-    float f;
-    do {
-      uint32_t bits = static_cast<uint32_t>(rng());
-      if (i % 3 == 0) bits &= 0x80ffffff;
-      f = std::bit_cast<float>(bits);
-    } while (!std::isfinite(f));
-    std::string exact = exact_decimal(midpoint_above(std::fabs(f)));
-    size_t e = exact.find('e');
-    // 21 bytes are the first digit, the point and 19 more.
-    for (size_t cut = 21; cut <= e && !HasFailure(); ++cut) {
-      std::string text = exact.substr(0, cut) + exact.substr(e);
-      expect_as_strtof(text);
-      expect_as_strtof(last_digit_moved(text, 1));
-      expect_as_strtof(last_digit_moved(text, -1));
+TEST(float_convert, midpoints_cut_short_read_as_strtof_reads_them) {
+  struct {
+    const char* name;
+    uint64_t seed;
+    int floats;
+    int period;             // of the draws, which ...
+    int near_largest;       // ... near the largest float at this place (-1: none)
+    int near_least;         // ... subnormal or near the least normal at this one
+    size_t first_cut;       // bytes kept of "d.ddd...", the first digit and the point
+    size_t last_cut;        // included; 0: every digit
+  } cases[] = {
+      // 2 bytes are the first digit and the point, 20 hold 19 digits.
+      {"1 to 19 digits", 0x5'40b7'c075ULL, 6'000, 5, 0, 1, 1, 20},
+      // 21 bytes are the first digit, the point and 19 more.
+      {"20 digits and more", 0x51d'4e7aULL, 300, 3, -1, 0, 21, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937_64 rng(c.seed);
+    for (int i = 0; i < c.floats && !HasFailure(); ++i) {
+      float f;
+      do {
+        uint32_t bits = static_cast<uint32_t>(rng());
+        if (i % c.period == c.near_largest) bits |= 0x7f000000;
+        if (i % c.period == c.near_least) bits &= 0x80ffffff;
+        f = std::bit_cast<float>(bits);
+      } while (!std::isfinite(f));
+      std::string exact = exact_decimal(midpoint_above(std::fabs(f)));
+      size_t e = exact.find('e');
+      size_t last = c.last_cut == 0 ? e : std::min(c.last_cut, e);
+      for (size_t cut = c.first_cut; cut <= last && !HasFailure(); ++cut) {
+        if (cut == 2) continue;  // a point with no digit after it is what cut 1 reads
+        std::string text = exact.substr(0, cut) + exact.substr(e);
+        expect_reads_as_strtof(text);
+        expect_reads_as_strtof(last_digit_moved(text, 1));
+        expect_reads_as_strtof(last_digit_moved(text, -1));
+      }
     }
   }
 }
@@ -335,8 +318,8 @@ TEST(float_convert, quarter_points_of_the_top_subnormal_binade_read_as_strtof_re
       for (const std::string& text :
            {exact, "-" + exact, std::string(fixed), "-" + std::string(fixed),
             last_digit_moved(exact, 1), last_digit_moved(exact, -1),
-            exact.substr(0, e) + run(30, '0') + "1" + exact.substr(e)}) {
-        expect_as_strtof(text);
+            exact.substr(0, e) + repeated(30, '0') + "1" + exact.substr(e)}) {
+        expect_reads_as_strtof(text);
       }
     }
     if (HasFailure()) break;
@@ -361,7 +344,7 @@ TEST(float_convert, hex_tokens_read_as_strtof_reads_them) {
     // least subnormal to past the largest float.
     int target = static_cast<int>(rng() % 310) - 170;
     text += "p" + std::to_string(target - 4 * static_cast<int>(point));
-    expect_as_strtof(text);
+    expect_reads_as_strtof(text);
   }
 }
 

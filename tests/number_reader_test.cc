@@ -2,7 +2,6 @@
 // the bits and the consumed bytes that sscanf, fscanf and strtof give on the
 // same text, from memory and from a file descriptor read in small chunks.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,18 +30,6 @@
 #include "number_test_support.h"
 #include "test_support.h"
 
-// Names a result in failure messages.
-std::ostream& operator<<(std::ostream& os, scan_result r) {
-  switch (r) {
-    case scan_result::ok: return os << "ok";
-    case scan_result::end_of_file: return os << "end_of_file";
-    case scan_result::no_number: return os << "no_number";
-    case scan_result::out_of_range: return os << "out_of_range";
-    case scan_result::read_failed: return os << "read_failed";
-  }
-  return os << "scan_result(" << static_cast<int>(r) << ")";
-}
-
 namespace {
 
 // Which conversion a read makes.
@@ -63,26 +50,6 @@ std::string shown(std::string_view text) {
   return "\"" + escape_bytes(text.substr(0, 80)) + "..." +
          escape_bytes(text.substr(text.size() - 60)) + "\" (" + std::to_string(text.size()) +
          " bytes)";
-}
-
-bool is_c_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// A copy of `text` that ends right before an unmapped page, so that a
-// reader which looks at any byte past its input crashes the test. Valid
-// until the next call.
-std::string_view guarded(const std::string& text) {
-  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  static const size_t room = 16 * page;  // more than any text here but the long file
-  static char* const area = [] {
-    void* p = mmap(nullptr, room + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) std::abort();
-    mprotect(static_cast<char*>(p) + room, page, PROT_NONE);
-    return static_cast<char*>(p);
-  }();
-  if (text.size() > room) return text;
-  char* at = area + room - text.size();
-  std::memcpy(at, text.data(), text.size());
-  return {at, text.size()};
 }
 
 // Bytes fscanf consumes from `text` with `format`, also when the conversion
@@ -148,8 +115,7 @@ scanned reader_scan(number_reader& in, conversion how, int64_t start) {
 // apart from any other difference in what a failure consumed.
 bool is_swallowed_word_byte(std::string_view text, const scanned& got, const scanned& want) {
   if (want.consumed != got.consumed + 1) return false;
-  size_t i = 0;
-  while (i < text.size() && is_c_space(static_cast<unsigned char>(text[i]))) ++i;
+  size_t i = skip_c_space(text, 0);
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   return i < text.size() && ((text[i] | 0x20) == 'i' || (text[i] | 0x20) == 'n');
 }
@@ -686,23 +652,6 @@ TEST(number_reader, random_text_with_more_to_follow_reads_as_sscanf_reads_it) {
   }
 }
 
-// Checks that the reader gives strtof's bits and consumes what strtof does.
-// The text stands alone, and then with more input after it, which the
-// reader takes another route for.
-void expect_like_strtof(const std::string& alone) {
-  for (const std::string& text : {alone, alone + " 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20"}) {
-    char* end = nullptr;
-    float want = std::strtof(text.c_str(), &end);
-    number_reader in{guarded(text)};
-    float got = -12345.0f;
-    ASSERT_EQ(in.read_float(got), scan_result::ok) << shown(text);
-    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
-        << shown(text) << ": read " << hexfloat(got) << ", strtof "
-        << hexfloat(want);
-    EXPECT_EQ(in.offset(), end - text.c_str()) << shown(text);
-  }
-}
-
 TEST(number_reader, renderings_of_random_floats_read_as_strtof_reads_them) {
   std::mt19937_64 rng(0xf10a7'b175ULL);
   char text[1200];
@@ -711,7 +660,7 @@ TEST(number_reader, renderings_of_random_floats_read_as_strtof_reads_them) {
     double d = static_cast<double>(std::bit_cast<float>(bits));
     for (const char* format : {"%.9g", "%a", "%.6g", "%.120g", "%.12e", "%.15e", "%.16e", "%.18e"}) {
       std::snprintf(text, sizeof text, format, d);
-      expect_like_strtof(text);
+      expect_reads_as_strtof(text);
     }
   }
 }
@@ -744,7 +693,7 @@ TEST(number_reader, random_doubles_round_straight_to_float) {
     for (double v : values) {
       for (const char* format : {"%.17g", "%a", "%.780e", "%.25g"}) {
         std::snprintf(text, sizeof text, format, v);
-        expect_like_strtof(text);
+        expect_reads_as_strtof(text);
       }
     }
     // The midpoint with a nonzero digit far past the last one a double keeps:
@@ -752,13 +701,13 @@ TEST(number_reader, random_doubles_round_straight_to_float) {
     std::string exact = exact_decimal(mid);
     size_t e = exact.find('e');
     std::string above = exact.substr(0, e) + std::string(40, '0') + "1" + exact.substr(e);
-    expect_like_strtof(above);
+    expect_reads_as_strtof(above);
     // And just below it: the last 5 of the midpoint becomes 4999...
     std::string digits = exact.substr(0, e);
     size_t last = digits.find_last_not_of('0');
     std::string below = digits.substr(0, last) + std::to_string(digits[last] - '0' - 1) +
                         std::string(40, '9') + exact.substr(e);
-    expect_like_strtof(below);
+    expect_reads_as_strtof(below);
   }
 }
 
@@ -783,9 +732,9 @@ TEST(number_reader, the_last_of_nine_or_ten_digits_decides_a_midpoint_as_strtof_
       double exponent_unit = std::pow(10.0, exponent + 1 - digits);
       for (int step = -1; step <= 1; ++step) {
         std::snprintf(text, sizeof text, "%.*f", digits - whole, mid + step * fixed_unit);
-        expect_like_strtof(text);
+        expect_reads_as_strtof(text);
         std::snprintf(text, sizeof text, "%.*e", digits - 1, mid + step * exponent_unit);
-        expect_like_strtof(text);
+        expect_reads_as_strtof(text);
       }
     }
   }
@@ -822,8 +771,7 @@ event read_one(number_reader& in, conversion how) {
 // Line, column and token text computed from the text itself, for a read that
 // began at offset `before`.
 event expected_position(const std::string& text, int64_t before) {
-  size_t start = static_cast<size_t>(before);
-  while (start < text.size() && is_c_space(static_cast<unsigned char>(text[start]))) ++start;
+  const size_t start = skip_c_space(text, static_cast<size_t>(before));
   event e;
   e.line = 1;
   size_t line_start = 0;
@@ -833,9 +781,7 @@ event expected_position(const std::string& text, int64_t before) {
       line_start = i + 1;
     }
   e.column = static_cast<int64_t>(start - line_start) + 1;
-  size_t stop = start;
-  while (stop < text.size() && stop - start < 64 && !is_c_space(static_cast<unsigned char>(text[stop])))
-    ++stop;
+  const size_t stop = std::min(end_of_token(text, start), start + 64);
   e.token = text.substr(start, stop - start);
   return e;
 }
@@ -876,8 +822,7 @@ void expect_same_through_fd(const std::string& text, const std::vector<conversio
       EXPECT_EQ(e.column, m.column) << where;
       // Only buffered bytes can be shown, but those include every byte the
       // read consumed of a token that was not cut off for its length.
-      size_t start = static_cast<size_t>(before);
-      while (start < text.size() && is_c_space(static_cast<unsigned char>(text[start]))) ++start;
+      const size_t start = skip_c_space(text, static_cast<size_t>(before));
       size_t used = static_cast<size_t>(e.result.consumed) - start;
       if (used < 4000) {
         size_t least = std::min(m.token.size(), used);

@@ -1,12 +1,11 @@
 // What the number layer's GoogleTest suites share: the running test's
-// failure count, floats shown in hex, exact decimal texts of doubles, float
-// midpoints, random finite floats and the edge tokens of the grammar.
+// failure count, the reader held to strtof, exact decimal texts of doubles,
+// float midpoints, random finite floats and the edge tokens of the grammar.
 #ifndef DENSESCALE_TESTS_NUMBER_TEST_SUPPORT_H_
 #define DENSESCALE_TESTS_NUMBER_TEST_SUPPORT_H_
 
 #include <bit>
 #include <cfloat>
-#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,22 +15,20 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 // Failed assertions of the running test so far: loops stop drawing cases
 // once enough have failed.
 inline int failures() {
   return testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
 }
 
-// `f` as "%a" writes it, and its bits: "0x1.8p+0 (0x3fc00000)".
-inline std::string hexfloat(float f) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%a (0x%08" PRIx32 ")", static_cast<double>(f),
-                std::bit_cast<uint32_t>(f));
-  return text;
+// Expects the reader to read `text` as strtof does, alone and with more
+// input after it (difference_from_strtof).
+inline void expect_reads_as_strtof(const std::string& text) {
+  std::string difference = difference_from_strtof(text);
+  EXPECT_TRUE(difference.empty()) << difference;
 }
-
-// The float of the bits `bits`, as hexfloat() shows it.
-inline std::string hexfloat_bits(uint32_t bits) { return hexfloat(std::bit_cast<float>(bits)); }
 
 // All significant digits of `value` ("d.ddd...e+XX"), exact, its trailing
 // zeros left out: a double has at most 767 of them.

@@ -38,47 +38,50 @@ bool guard_intact(const char* text, size_t room) {
   return true;
 }
 
-std::string fixed6(double value) {
-  char text[max_fixed_length + guard_bytes];
-  std::memset(text, guard, sizeof text);
-  char* end = format_fixed(value, text);
-  EXPECT_TRUE(guard_intact(text, max_fixed_length)) << "format_fixed wrote past its room";
-  return std::string(text, static_cast<size_t>(end - text));
-}
-
 std::string libc_fixed6(double value) {
   char text[400];
   int n = std::snprintf(text, sizeof text, "%f", value);
   return std::string(text, static_cast<size_t>(n));
 }
 
-// Checks format_fixed against "%f", naming the value in hexfloat.
-void expect_fixed6_like_printf(double value) {
-  std::string got = fixed6(value);
+// A writer of "%f" held to snprintf: its name, the room it may use, and
+// how it writes a value that the type it takes holds exactly.
+struct fixed6_writer {
+  const char* name;
+  size_t room;
+  char* (*write)(double value, char* out);
+};
+
+const fixed6_writer writers[] = {
+    {"format_fixed", max_fixed_length, [](double v, char* out) { return format_fixed(v, out); }},
+    {"format_float_fixed", max_float_fixed_length,
+     [](double v, char* out) { return format_float_fixed(static_cast<float>(v), out); }},
+};
+const fixed6_writer& double_writer = writers[0];
+const fixed6_writer& float_writer = writers[1];
+
+// Checks `w` on `value` against "%f": the text, within the room, and no
+// byte written past it; a failure names the value in hexfloat.
+void expect_like_printf(const fixed6_writer& w, double value) {
+  char text[max_fixed_length + guard_bytes];
+  std::memset(text, guard, sizeof text);
+  std::string got(text, w.write(value, text));
+  EXPECT_TRUE(guard_intact(text, w.room)) << w.name << " of " << value << " wrote past its room";
+  EXPECT_LE(got.size(), w.room) << w.name << " of " << value;
   std::string want = libc_fixed6(value);
-  EXPECT_LE(got.size(), max_fixed_length);
   if (got != want) {
     char hex[64];
     std::snprintf(hex, sizeof hex, "%a (0x%016" PRIx64 ")", value, std::bit_cast<uint64_t>(value));
-    ADD_FAILURE() << "format_fixed of " << hex << "\n  wrote  " << got << "\n  printf " << want;
+    ADD_FAILURE() << w.name << " of " << hex << "\n  wrote  " << got << "\n  printf " << want;
   }
 }
 
+// Checks format_fixed against "%f".
+void expect_fixed6_like_printf(double value) { expect_like_printf(double_writer, value); }
+
 // Checks format_float_fixed against "%f" of the widened float.
 void expect_float_fixed6_like_printf(float value) {
-  char text[max_float_fixed_length + guard_bytes];
-  std::memset(text, guard, sizeof text);
-  std::string got(text, format_float_fixed(value, text));
-  EXPECT_TRUE(guard_intact(text, max_float_fixed_length))
-      << "format_float_fixed of " << value << " wrote past its room";
-  std::string want = libc_fixed6(static_cast<double>(value));
-  if (got != want) {
-    char hex[64];
-    std::snprintf(hex, sizeof hex, "%a (0x%08" PRIx32 ")", static_cast<double>(value),
-                  std::bit_cast<uint32_t>(value));
-    ADD_FAILURE() << "format_float_fixed of " << hex << "\n  wrote  " << got << "\n  printf "
-                  << want;
-  }
+  expect_like_printf(float_writer, static_cast<double>(value));
 }
 
 void expect_int_like_printf(int32_t value) {

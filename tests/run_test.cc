@@ -156,26 +156,6 @@ float random_float(std::mt19937& bits) {
   return bits() & 1 ? -value : value;
 }
 
-// The text that a FILE written with fprintf holds.
-class memory_file {
- public:
-  memory_file() : stream_(open_memstream(&data_, &size_)) {}
-  ~memory_file() {
-    if (stream_ != nullptr) std::fclose(stream_);
-    std::free(data_);
-  }
-  FILE* stream() { return stream_; }
-  std::string text() {
-    std::fflush(stream_);
-    return std::string(data_, size_);
-  }
-
- private:
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  FILE* stream_;
-};
-
 generated_run make_full_capacity_run() {
   constexpr int nfeatures = 100, size = 1999;
   std::mt19937 bits(20240611);
@@ -217,7 +197,7 @@ generated_run make_full_capacity_run() {
     std::fprintf(echo.stream(), "\n");
     std::fprintf(output.stream(), "\n");
   }
-  return {maxmin.text(), test.text(), echo.text(), output.text()};
+  return {maxmin.content(), test.content(), echo.content(), output.content()};
 }
 
 const generated_run& full_capacity() {

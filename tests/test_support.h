@@ -1,16 +1,33 @@
-// What several test suites and the fuzz targets need alike: anonymous files
-// in memory, bytes escaped for a failure message, and the scaling rule
-// written out step by step as the reference the tool is checked against.
-// Header-only, and free of GoogleTest, so that the fuzz targets can use it.
+// What several test suites, the fuzz targets and the sweep over every float
+// need alike: anonymous files in memory, bytes escaped for a failure
+// message, the C library's white space, a compare of values that lets a
+// NaN's payload be, names for a scan's result and a reader's failure, the
+// reader held to strtof on one text, and the scaling rule of the plain C
+// run as the reference the tool is checked against. Free of GoogleTest, so
+// that the fuzz targets and the sweep can use it.
 #ifndef DENSESCALE_TESTS_TEST_SUPPORT_H_
 #define DENSESCALE_TESTS_TEST_SUPPORT_H_
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cctype>
 #include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#include "data/read_error.h"
+#include "number_io/number_reader.h"
 
 // Everything in the file open on `fd`, read from its start wherever its
 // offset is; what could be read if a read fails.
@@ -27,13 +44,17 @@ inline std::string read_whole(int fd) {
 }
 
 // An anonymous file in memory: the input of a reader that goes through
-// read(), or the sink of an output stream whose bytes are checked.
+// read(), the sink of an output stream whose bytes are checked, or text
+// written with fprintf through stream(). A file written through stream()
+// is read back only through content().
 class memory_file {
  public:
-  explicit memory_file(const char* name) : fd_(::memfd_create(name, MFD_CLOEXEC)) {}
+  explicit memory_file(const char* name = "memory_file")
+      : fd_(::memfd_create(name, MFD_CLOEXEC)) {}
   memory_file(const memory_file&) = delete;
   memory_file& operator=(const memory_file&) = delete;
   ~memory_file() {
+    if (stream_ != nullptr) std::fclose(stream_);
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -56,11 +77,27 @@ class memory_file {
     return ::lseek(fd_, 0, SEEK_SET) == 0;
   }
 
-  // The whole content, wherever the file offset is.
-  std::string content() const { return read_whole(fd_); }
+  // A stream that writes the file from its offset, made on first use; null
+  // when it cannot be made.
+  FILE* stream() {
+    if (stream_ == nullptr && fd_ >= 0) {
+      int copy = ::dup(fd_);
+      stream_ = copy < 0 ? nullptr : ::fdopen(copy, "w");
+      if (stream_ == nullptr && copy >= 0) ::close(copy);
+    }
+    return stream_;
+  }
+
+  // The whole content, wherever the file offset is, what stream() holds
+  // back included.
+  std::string content() const {
+    if (stream_ != nullptr) std::fflush(stream_);
+    return read_whole(fd_);
+  }
 
  private:
   int fd_;
+  FILE* stream_ = nullptr;
 };
 
 // `text` with newlines, backslashes, double quotes and bytes outside
@@ -85,6 +122,118 @@ inline std::string escape_bytes(std::string_view text) {
   return shown;
 }
 
+// Whether the C library counts `c` as white space, as scanf skips it before
+// a number: isspace in the C locale, which no test changes.
+inline bool isspace_in_c_locale(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The offset of the first byte at or after `at` that is not white space
+// (the size of `text` if there is none).
+inline size_t skip_c_space(std::string_view text, size_t at) {
+  while (at < text.size() && isspace_in_c_locale(text[at])) ++at;
+  return at;
+}
+
+// The offset of the first white-space byte at or after `at` (the size of
+// `text` if there is none): the end of the token there.
+inline size_t end_of_token(std::string_view text, size_t at) {
+  while (at < text.size() && !isspace_in_c_locale(text[at])) ++at;
+  return at;
+}
+
+// True if `a` and `b` have the same bits, or are both NaN of the same sign:
+// the payload of a NaN is not a reader's or an expression's to choose.
+template <class T>
+bool equal_up_to_nan_payload(T a, T b) {
+  static_assert(std::is_floating_point_v<T>);
+  using bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+  if (std::isnan(a) || std::isnan(b))
+    return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+  return std::bit_cast<bits>(a) == std::bit_cast<bits>(b);
+}
+
+// `f` as "%a" writes it, and its bits: "0x1.8p+0 (0x3fc00000)".
+inline std::string hexfloat(float f) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a (0x%08" PRIx32 ")", static_cast<double>(f),
+                std::bit_cast<uint32_t>(f));
+  return text;
+}
+
+// The float of the bits `bits`, as hexfloat() shows it.
+inline std::string hexfloat_bits(uint32_t bits) { return hexfloat(std::bit_cast<float>(bits)); }
+
+// Names a scan's result in failure messages: "ok", "no_number", ...
+inline std::ostream& operator<<(std::ostream& os, scan_result r) {
+  switch (r) {
+    case scan_result::ok: return os << "ok";
+    case scan_result::end_of_file: return os << "end_of_file";
+    case scan_result::no_number: return os << "no_number";
+    case scan_result::out_of_range: return os << "out_of_range";
+    case scan_result::read_failed: return os << "read_failed";
+  }
+  return os << "scan_result(" << static_cast<int>(r) << ")";
+}
+
+// A reader's failure as "LINE:COLUMN: message", or "" for none.
+inline std::string message_with_position(const read_error& e) {
+  if (!e) return "";
+  return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + std::string(e.message.view());
+}
+
+// A copy of `text` that ends right before an unmapped page, so that a
+// reader which looks at any byte past its input crashes the test. Valid
+// until the next call in the same thread; longer texts than its room are
+// given back as they are.
+inline std::string_view guarded(std::string_view text) {
+  static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  static const size_t room = 16 * page;
+  thread_local char* const area = [] {
+    void* p = ::mmap(nullptr, room + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                     -1, 0);
+    if (p == MAP_FAILED || ::mprotect(static_cast<char*>(p) + room, page, PROT_NONE) != 0)
+      std::abort();
+    return static_cast<char*>(p);
+  }();
+  if (text.size() > room) return text;
+  char* at = area + room - text.size();
+  std::memcpy(at, text.data(), text.size());
+  return {at, text.size()};
+}
+
+// More input after a token: a blank and numbers, running past the reader's
+// padded window for any token, so that the reader takes its padded routes.
+inline constexpr std::string_view numbers_after =
+    " 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30";
+
+// How the reader's "%f" read of `text` differs from strtof's: the result,
+// the bits and the bytes consumed, with the text alone at the very end of
+// its input and again with numbers_after after it. "" when all agree.
+inline std::string difference_from_strtof(const std::string& text) {
+  char* end = nullptr;
+  const float want = std::strtof(text.c_str(), &end);
+  const int64_t want_consumed = end - text.c_str();
+  std::string difference;
+  for (const std::string& input : {text, text + std::string(numbers_after)}) {
+    number_reader in{guarded(input)};
+    float got = -12345.0f;
+    const scan_result r = in.read_float(got);
+    if (r == scan_result::ok && std::bit_cast<uint32_t>(got) == std::bit_cast<uint32_t>(want) &&
+        in.offset() == want_consumed)
+      continue;
+    std::ostringstream shown;
+    shown << "\"" << escape_bytes(text) << "\""
+          << (input.size() == text.size() ? " alone" : " with more after it") << ": read ";
+    if (r == scan_result::ok)
+      shown << hexfloat(got);
+    else
+      shown << r;
+    shown << ", consumed " << in.offset() << "; strtof " << hexfloat(want) << ", consumed "
+          << want_consumed << "\n";
+    difference += shown.str();
+  }
+  return difference;
+}
+
 // `x` as the machine holds it at run time. The compiler cannot see through
 // a volatile, so arithmetic on what this returns is done by the processor,
 // as the tool's is on the values it reads, and never folded at compile
@@ -95,14 +244,9 @@ T at_run_time(T x) {
   return hidden;
 }
 
-// The scaling rule step by step, as the tool's output format defines it:
-// the sum and the difference of the bounds rounded to float, the rest in
-// double. Kept apart from the tool's own code on purpose.
-inline double reference_scale(float v, float first, float second) {
-  float s = first + second;
-  float d = second - first;
-  return (static_cast<double>(v) - 0.5 * static_cast<double>(s)) /
-         (0.5 * static_cast<double>(d));
-}
+// The scaling rule as the plain C run writes it (bench/plain_scaling.h,
+// the yardstick's own), built by the C compiler in reference_scale.c: the
+// reference the tool is checked against, written apart from its code.
+extern "C" double reference_scale(float v, float first, float second);
 
 #endif  // DENSESCALE_TESTS_TEST_SUPPORT_H_

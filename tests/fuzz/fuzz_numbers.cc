@@ -9,6 +9,7 @@
 // readers must say no_number, and end_of_file where it returns EOF; both
 // then go on after the offending text. The line and column of every try
 // must be where its number starts.
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -21,34 +22,9 @@
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "scratch_file.h"
+#include "../test_support.h"
 
 namespace {
-
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-const char* result_name(scan_result r) {
-  switch (r) {
-    case scan_result::ok: return "ok";
-    case scan_result::end_of_file: return "end_of_file";
-    case scan_result::no_number: return "no_number";
-    case scan_result::out_of_range: return "out_of_range";
-    case scan_result::read_failed: return "read_failed";
-  }
-  return "?";
-}
-
-uint32_t bits_of(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
-}
-
-// The C library's value and ours agree: the same bits, or both NaN with the
-// same sign (the payload of a NaN is not the scanner's to choose).
-bool same_value(float ours, float libc) {
-  if (std::isnan(libc)) return std::isnan(ours) && std::signbit(ours) == std::signbit(libc);
-  return bits_of(ours) == bits_of(libc);
-}
 
 // Line and column of offset `at` of `text`, counted from `base` as a reader
 // started there counts them. Moves forward only.
@@ -94,8 +70,7 @@ int fuzz_numbers_input(const uint8_t* data, size_t size) {
     position_counter where(text, base);
     for (;; want_float = !want_float) {
       const char* p = text.c_str() + pos;
-      size_t token = pos;
-      while (token < text.size() && is_space(text[token])) ++token;
+      const size_t token = skip_c_space(text, pos);
       where.advance_to(token);
 
       int consumed = -1, converted;
@@ -113,15 +88,14 @@ int fuzz_numbers_input(const uint8_t* data, size_t size) {
         converted = std::sscanf(p, "%f%n", &libc, &consumed);
         r = whole.read_float(ours);
         r_chunked = chunked.read_float(ours_chunked);
-        FUZZ_CHECK(r_chunked == r, about() << result_name(r) << " from memory, "
-                                               << result_name(r_chunked) << " in chunks");
+        FUZZ_CHECK(r_chunked == r, about() << r << " from memory, " << r_chunked << " in chunks");
         if (converted == 1) {
-          FUZZ_CHECK(r == scan_result::ok, about() << result_name(r));
-          FUZZ_CHECK(same_value(ours, libc), about() << std::hexfloat << ours
-                                                         << " not " << libc);
+          FUZZ_CHECK(r == scan_result::ok, about() << r);
+          FUZZ_CHECK(equal_up_to_nan_payload(ours, libc),
+                     about() << std::hexfloat << ours << " not " << libc);
         }
         if (r == scan_result::ok)
-          FUZZ_CHECK(bits_of(ours_chunked) == bits_of(ours),
+          FUZZ_CHECK(std::bit_cast<uint32_t>(ours_chunked) == std::bit_cast<uint32_t>(ours),
                      about() << std::hexfloat << ours_chunked << " in chunks, " << ours);
       } else {
         long long libc = 0;
@@ -129,12 +103,11 @@ int fuzz_numbers_input(const uint8_t* data, size_t size) {
         converted = std::sscanf(p, "%lld%n", &libc, &consumed);
         r = whole.read_int(ours);
         r_chunked = chunked.read_int(ours_chunked);
-        FUZZ_CHECK(r_chunked == r, about() << result_name(r) << " from memory, "
-                                               << result_name(r_chunked) << " in chunks");
+        FUZZ_CHECK(r_chunked == r, about() << r << " from memory, " << r_chunked << " in chunks");
         if (converted == 1) {
           bool fits = libc >= INT32_MIN && libc <= INT32_MAX;
           FUZZ_CHECK(r == (fits ? scan_result::ok : scan_result::out_of_range),
-                     about() << result_name(r) << " for " << libc);
+                     about() << r << " for " << libc);
           if (fits) FUZZ_CHECK(ours == libc, about() << ours << " not " << libc);
         }
         if (r == scan_result::ok)
@@ -157,15 +130,14 @@ int fuzz_numbers_input(const uint8_t* data, size_t size) {
         continue;
       }
       if (converted == EOF) {
-        FUZZ_CHECK(r == scan_result::end_of_file, about() << result_name(r) << " at EOF");
+        FUZZ_CHECK(r == scan_result::end_of_file, about() << r << " at EOF");
         FUZZ_CHECK(token == text.size(), about() << "EOF before the end");
         return 0;
       }
       FUZZ_CHECK(converted == 0, about() << "sscanf returned " << converted);
-      FUZZ_CHECK(r == scan_result::no_number, about() << result_name(r) << ", no number");
+      FUZZ_CHECK(r == scan_result::no_number, about() << r << ", no number");
       // Go on after the offending text, as a reader cannot.
-      pos = token + 1;
-      while (pos < text.size() && !is_space(text[pos])) ++pos;
+      pos = end_of_token(text, token + 1);
       want_float = !want_float;
       break;
     }

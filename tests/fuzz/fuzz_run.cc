@@ -31,7 +31,8 @@
 
 namespace {
 
-// The files and tables of both passes, made once: the tables are 4 MB each.
+// The files and tables of both passes, made once: the tables are about
+// 800 KB each.
 struct fuzz_state {
   feature_tables tables[2];
   scratch_file maxmin{"maxmin"};
@@ -87,8 +88,6 @@ pass_result run_pass(number_reader& maxmin, number_reader& test, feature_tables&
   return result;
 }
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 [[gnu::format(printf, 2, 3)]] void append_format(std::string& text, const char* format, ...) {
   char buffer[400];
   va_list args;
@@ -99,18 +98,11 @@ bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
   text.append(buffer, static_cast<size_t>(n));
 }
 
-bool same_double(double a, double b) {
-  if (std::isnan(a) || std::isnan(b))
-    return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // The number at the start of `text` up to white space, quoted as a message
 // quotes it.
 std::string quoted_token(std::string_view text) {
-  size_t n = 0;
-  while (n < text.size() && n < 64 && !is_space(text[n])) ++n;
-  return std::string(quote_text(text.substr(0, n)).view());
+  return std::string(
+      quote_text(text.substr(0, std::min<size_t>(end_of_token(text, 0), 64))).view());
 }
 
 // Where a failure stopped, in numbers read before it.
@@ -125,9 +117,8 @@ struct message_parts {
   std::string_view subject;  // "the feature count", "the label of sample ", ...
   int64_t feature = -1;      // the feature named, if any
   int64_t sample = -1;       // the sample named, if any
-  bool over_limit = false;   // "... N is over the limit of L"
+  bool over_limit = false;   // "... N is over the limit of ..."
   int64_t count = 0;         // N
-  int64_t limit = 0;         // L
 };
 
 // Consumes `word` at the front of `m`.
@@ -182,15 +173,27 @@ bool take_subject(std::string_view& m, bool samples, message_parts& p) {
   return false;
 }
 
-// The end of what a sample count over its limit says.
-constexpr std::string_view split_advice =
-    "; split the test file into runs of at most 1999 samples, each with its own max-min file";
+// What a count over its limit says, written out as the manual page gives
+// it, limits and advice included, apart from the reader's code.
+std::string over_limit_message(std::string_view subject, int64_t count) {
+  std::string text;
+  if (subject == "the feature count")
+    append_format(text, "the feature count %lld is over the limit of 100",
+                  static_cast<long long>(count));
+  else
+    append_format(text,
+                  "the sample count %lld is over the limit of 1999; split the test file into "
+                  "runs of at most 1999 samples, each with its own max-min file",
+                  static_cast<long long>(count));
+  return text;
+}
 
 // Parses a message of read_ranges (or of read_samples, when `samples`);
 // false if it is none of the tool's messages. The end of the test file
 // names the counts of `t`.
 bool parse_message(std::string_view m, bool samples, const feature_tables& t,
                    message_parts& p) {
+  const std::string_view whole = m;
   if (take(m, "expected ")) {
     if (!take_subject(m, samples, p) || !take(m, ", found ")) return false;
     if (m == "a UTF-8 byte-order mark") return true;
@@ -207,10 +210,8 @@ bool parse_message(std::string_view m, bool samples, const feature_tables& t,
   if (take(m, " is out of range (-2147483648 to 2147483647): "))
     return (is_count || p.subject.starts_with("the label")) && is_quote(m);
   p.over_limit = true;
-  if (!is_count || !take(m, " ") || !take_number(m, p.count) ||
-      !take(m, " is over the limit of ") || !take_number(m, p.limit))
-    return false;
-  return m == (p.subject == "the sample count" ? split_advice : "");
+  if (!is_count || !take(m, " ") || !take_number(m, p.count)) return false;
+  return whole == over_limit_message(p.subject, p.count);
 }
 
 // Checks that `e`, a failure of reading `text`, sits at the start of the
@@ -236,7 +237,7 @@ void check_position(const read_error& e, std::string_view text) {
     FUZZ_CHECK(at == text.size(), "end of file at " << at << " of " << text.size());
     return;
   }
-  FUZZ_CHECK(at < text.size() && !is_space(text[at]), "no number at " << at << ": " << e.message.view());
+  FUZZ_CHECK(at < text.size() && !isspace_in_c_locale(text[at]), "no number at " << at << ": " << e.message.view());
   if (message.ends_with("found a UTF-8 byte-order mark")) {
     FUZZ_CHECK(text.substr(at).starts_with("\xef\xbb\xbf"), "no byte-order mark at " << at);
   } else if (message.find("over the limit") == std::string_view::npos) {
@@ -256,7 +257,7 @@ void check_range_error(const read_error& e, std::string_view text, const feature
     p.pairs = static_cast<int32_t>(m.feature);
   } else if (m.over_limit) {
     int64_t limit = m.subject == "the feature count" ? max_features : max_samples;
-    FUZZ_CHECK(m.count > limit && m.limit == limit, e.message.view());
+    FUZZ_CHECK(m.count > limit, e.message.view());
   }
 }
 
@@ -295,7 +296,7 @@ std::string expected_echo(const feature_tables& t, const progress& p) {
 }
 
 // The output file of a complete run, as printf writes it; also checks
-// scale_value against the rule spelled out.
+// scale_value against the plain C run's rule.
 std::string expected_output(const feature_tables& t) {
   std::string output;
   for (int32_t i = 1; i <= t.SIZE; ++i) {
@@ -304,7 +305,7 @@ std::string expected_output(const feature_tables& t) {
       float v = t.values[j][i], first = t.ranges[j].first, second = t.ranges[j].second;
       double scaled = scale_value(v, first, second);
       double expected = reference_scale(v, first, second);
-      FUZZ_CHECK(same_double(scaled, expected),
+      FUZZ_CHECK(equal_up_to_nan_payload(scaled, expected),
                  std::hexfloat << "scale_value(" << v << ", " << first << ", " << second
                                << ") = " << scaled << ", not " << expected);
       append_format(output, "  %d:%f  ", j, scaled);
@@ -319,10 +320,6 @@ std::string expected_output(const feature_tables& t) {
 bool same_error(const read_error& whole, const read_error& chunked) {
   return whole.message == chunked.message && whole.line == chunked.line &&
          whole.column == chunked.column;
-}
-
-std::string describe(const read_error& e) {
-  return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + std::string(e.message.view());
 }
 
 // The parts of the tables that a complete run read are equal bit for bit.
@@ -380,10 +377,10 @@ int fuzz_run_input(const uint8_t* data, size_t size) {
   pass_result chunked = run_pass(maxmin_chunked, test_chunked, s.tables[1], s.echo[1],
                                  s.output[1], echo_block, echo_by_line, output_block);
   FUZZ_CHECK(same_error(whole.ranges, chunked.ranges),
-             describe(whole.ranges) << " read whole, " << describe(chunked.ranges)
+             message_with_position(whole.ranges) << " read whole, " << message_with_position(chunked.ranges)
                                     << " in chunks of " << chunk);
   FUZZ_CHECK(same_error(whole.samples, chunked.samples),
-             describe(whole.samples) << " read whole, " << describe(chunked.samples)
+             message_with_position(whole.samples) << " read whole, " << message_with_position(chunked.samples)
                                      << " in chunks of " << chunk);
   FUZZ_CHECK(chunked.echo == whole.echo, "echo in chunks of " << chunk << ", blocks of "
                                                               << echo_block << "\n"
