@@ -4,9 +4,9 @@
 #
 #   bash .ci/cross.sh [--install] ARCH
 #
-# ARCH is one of arm64, armhf, i386, ppc64el, riscv64, s390x, each with its
-# toolchain file in cmake/toolchains/. The build goes
-# to build-cross-ARCH/, GoogleTest for the target (from Debian's source
+# ARCH is one of arm64, armel, armhf, i386, mips64el, powerpc, ppc64el,
+# riscv64, s390x, each with its toolchain file in cmake/toolchains/. The
+# build goes to build-cross-ARCH/, GoogleTest for the target (from Debian's source
 # package googletest, in /usr/src/googletest) to build-cross-ARCH/googletest/.
 # Without --install the script installs nothing and stops, naming the Debian
 # packages, when a tool is missing; with it, it installs them with apt-get.
