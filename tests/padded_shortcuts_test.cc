@@ -2,7 +2,11 @@
 // random mutations of them, each shortcut either declines, or ends where
 // scan_float ends on the same bytes, with the same form, and gives the
 // value strtof gives for the bytes scan_float consumed.
-#include "number_io/padded_shortcuts.h"
+#include "number_io/decimal_shortcuts.h"
+#include "number_io/hex_shortcuts.h"
+#include "number_io/int_shortcut.h"
+#include "number_io/long_decimal_scan.h"
+#include "number_io/padded_source.h"
 
 #include <bit>
 #include <cstdint>
@@ -16,6 +20,8 @@
 
 #include "number_io/float_convert.h"
 #include "number_io/float_grammar.h"
+#include "number_io/float_token.h"
+#include "number_io/hex_rounding.h"
 #include "number_test_support.h"
 #include "test_support.h"
 

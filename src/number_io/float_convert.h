@@ -35,26 +35,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "number_io/float_token.h"
+#include "number_io/hex_rounding.h"
 #include "number_io/pow10_table.h"
-
-// Significant decimal digits the significand of a token holds: any 19 fit
-// in 64 bits.
-constexpr int max_significand_digits = 19;
-// Significant hex digits the significand of a token holds: 64 bits.
-constexpr int max_hex_significand_digits = 16;
-// Decimal digits a token keeps after its significand, for the exact rung.
-// A point halfway between two floats is odd * 2^j, odd < 2^26 and -150 <= j
-// <= 103: an integer of at most 39 digits, or odd * 5^-j / 10^-j, whose
-// significant digits are those of odd * 5^-j < 2^26 * 5^150 < 10^113. So it
-// has at most 113 significant decimal digits. The kept digits must reach as
-// far as its last one: then a token that agrees with the midpoint on every
-// kept digit and has a nonzero digit after them lies above it. A token with
-// a tail has 19 significant digits in its significand, and 19 + 95 = 114
-// reach far enough.
-constexpr int max_tail_digits = 95;
-
-// What a scanned real is.
-enum class float_form { decimal, hex, infinity, nan };
 
 // Exponents the double route takes: a value it takes is zero or at least
 // 10^-37, a normal float, and a double's range is far wider.
@@ -71,9 +54,6 @@ inline constexpr double nearest_pow10[] = {
     1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
     1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32,
     1e33, 1e34, 1e35, 1e36, 1e37, 1e38};
-
-// The bits of positive infinity.
-constexpr uint32_t infinity_bits = 0x7f800000;
 
 // Rung 1. Sets `out` to the float nearest to (-1)^negative * mantissa *
 // 10^exponent when one double multiply gives it exactly; returns false when
@@ -196,31 +176,6 @@ float_rounding round_by_full_product(uint64_t w, int q);
   return {0, false};
 }
 
-// A real the reader scanned, before rounding.
-//
-// For `decimal` the value is (significand + 0.d1 d2 d3...) * 10^exponent,
-// where d1... are the `ntail` kept digits of `tail` and a set `tail_sticky`
-// stands for nonzero digits after them. For `hex` it is significand *
-// 2^exponent, and `sticky` stands for nonzero digits after it. For both,
-// `sticky` is set when anything nonzero follows the significand.
-struct float_token {
-  using form = float_form;
-  form kind = form::decimal;
-  bool negative = false;
-  bool sticky = false;
-  bool tail_sticky = false;
-  // Digits that went into the significand. A scan that takes digits a word
-  // at a time may count leading zeros among them; it takes no more than 19
-  // digits in all, and leaves longer runs to a scan that counts from the
-  // first nonzero digit on, the only kind that fills the tail.
-  int ndigits = 0;
-  int ntail = 0;
-  uint64_t significand = 0;
-  int64_t exponent = 0;  // saturated far beyond the float range
-  // ASCII digits, not terminated, and room for a word's store past them.
-  char tail[max_tail_digits + 8];
-};
-
 // Rung 4, out of line: the nearest float to a decimal token with a nonzero
 // significand w and a sticky tail, from w and w + 1; undecided, with the
 // float just below the token, where those round apart.
@@ -267,52 +222,6 @@ uint32_t round_long_token(const float_token& t);
   f = std::bit_cast<float>(bits);
   return negative ? -f : f;
 }
-
-// The nearest float to (m + s) * 2^e, where 0 < s < 1 if `sticky` and s = 0
-// otherwise, for m > 0.
-uint32_t round_binary(uint64_t m, int64_t e, bool sticky);
-// round_binary(m, e, false) as a float, for m below 2^63 and e from -1023 to
-// 1023, with its common case inline: a normal float. (At -1023 the scale's
-// bits make zero, which sends the value to round_binary.) Converting m to float
-// rounds it to 24 bits, to nearest with ties to even, which is round_binary's
-// rounding of a normal result. Scaling that by 2^e, a normal double, is exact
-// in double or overflows it, and converting the result back is exact for a
-// normal float and gives infinity past the largest one, as round_binary does.
-// Below 2^-126 floats have fewer bits (and strtof's quirk applies), so those
-// and zero go to round_binary. A value just under 2^-126 that rounds up to it
-// at 24 bits has its first 24 bits set and rounds up to it as a subnormal
-// too. This runs for every hex value read; benchmark it.
-[[gnu::always_inline]] inline float round_binary_inline(uint64_t m, int64_t e) {
-  float rounded = static_cast<float>(static_cast<int64_t>(m));
-  double scale = std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52);
-  double scaled = static_cast<double>(rounded) * scale;
-  if (scaled >= 0x1p-126) return static_cast<float>(scaled);
-  return std::bit_cast<float>(m == 0 ? 0 : round_binary(m, e, false));
-}
-
-// The float nearest to (1 + f / 2^32) * 2^e, for f below 2^32 and e from
-// -1023 to 1023, the lowest bit of f standing for anything nonzero below it,
-// with its common case inline: a normal result. The leading one fixes where
-// the float's bits are: f's top 23, rounded at its bit 8 to nearest with
-// ties to even. A carry out of them goes on into the exponent, up to
-// infinity's bits past the largest float.
-[[gnu::always_inline]] inline float round_one_point_inline(uint64_t f, int64_t e) {
-  if (static_cast<uint64_t>(e + 126) > 253)
-    return std::bit_cast<float>(round_binary(uint64_t{1} << 32 | f, e - 32, false));
-  uint64_t rounded = (f + 0xff + ((f >> 9) & 1)) >> 9;
-  return std::bit_cast<float>(static_cast<uint32_t>(((e + 127) << 23) + rounded));
-}
-
-// A real the padded scan took: at most 19 decimal or 16 hex digits, with no
-// more digits after them. The fields mean what float_token's do.
-struct plain_float_token {
-  using form = float_form;
-  form kind = form::decimal;
-  bool negative = false;
-  int ndigits = 0;
-  uint64_t significand = 0;
-  int64_t exponent = 0;
-};
 
 // The float nearest to `token`.
 float convert_token(const float_token& token);

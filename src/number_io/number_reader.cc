@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "number_io/digit_words.h"
+
 namespace {
 
 // An exponent this large is already far beyond every float; it stops growing.

@@ -23,9 +23,15 @@
 #include <string_view>
 
 #include "number_io/char_classes.h"
+#include "number_io/decimal_shortcuts.h"
 #include "number_io/float_convert.h"
 #include "number_io/float_grammar.h"
-#include "number_io/padded_shortcuts.h"
+#include "number_io/float_token.h"
+#include "number_io/hex_rounding.h"
+#include "number_io/hex_shortcuts.h"
+#include "number_io/int_shortcut.h"
+#include "number_io/long_decimal_scan.h"
+#include "number_io/padded_source.h"
 
 // How one read of a number ended.
 enum class scan_result {

@@ -1,8 +1,12 @@
-#include "number_io/padded_shortcuts.h"
+#include "number_io/long_decimal_scan.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "number_io/char_classes.h"
+#include "number_io/decimal_shortcuts.h"
+#include "number_io/digit_words.h"
 
 namespace {
 
