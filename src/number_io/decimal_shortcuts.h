@@ -11,16 +11,17 @@
 #include <cstdint>
 
 #include "number_io/char_classes.h"
+#include "number_io/contract.h"
 #include "number_io/digit_words.h"
 #include "number_io/float_token.h"
 
 // How short_decimal ended.
 enum class short_scan {
-  settled,        // a decimal token, its fields set
-  whole_number,   // one to seven digits alone: the sign and significand set
-  other,          // for the grammar
-  long_mantissa,  // more than 19 digits, or near: for scan_long_decimal
-  digits_then_x,  // for the hex shortcuts, the position past the sign
+  settled,          // a decimal token, its fields set
+  whole_number,     // one to seven digits alone: the sign and significand set
+  left_to_grammar,  // any other form: for the grammar over padded_source
+  long_mantissa,    // more than 19 digits, or near: for scan_long_decimal
+  digits_then_x,    // for the hex shortcuts, the position past the sign
 };
 
 namespace padded_detail {
@@ -33,6 +34,7 @@ namespace padded_detail {
 // fit below 10^16, four below 10^15, as "0.000" and 17 digits need.
 [[gnu::always_inline]] inline bool last_digits(const char*& p, unsigned first,
                                                uint64_t& significand, int& count) {
+  DENSESCALE_ASSERT(count == 16 || count == 17);
   unsigned second = static_cast<unsigned char>(p[1]) - unsigned{'0'};
   if (second >= 10) {
     significand = significand * 10 + first;
@@ -68,6 +70,7 @@ namespace padded_detail {
 // then at most three or two more, or fewer than eight.
 [[gnu::always_inline]] inline bool fraction_words(const char*& p, uint64_t& significand,
                                                   int& count) {
+  DENSESCALE_ASSERT(count >= 8 && count <= 9);
   uint64_t word = load_digit_word(p);
   if (non_digit_bytes(word) == 0) {
     significand = significand * digit_word_pow10[8] + eight_digits_value(word);
@@ -126,7 +129,7 @@ namespace padded_detail {
                                                             int64_t& exponent) {
   uint64_t word = load_digit_word(p);
   int whole = leading_digits(word);
-  if (whole == 0 || whole == 8) return short_scan::other;
+  if (whole == 0 || whole == 8) return short_scan::left_to_grammar;
   count = whole;
   if (p[whole] == '.') {
     // The digits on both sides of the point make one word: the bytes from
@@ -196,14 +199,15 @@ namespace padded_detail {
 // "0." and zeros before them), an optional "e" with an optional sign and
 // one to seven digits, then a byte no higher than a blank. That byte ends
 // the token where scan_float ends it (fact 1), and what is set here is what
-// scan_float gives for it (facts 2, 5, 6). Anything else leaves `at` where
+// scan_float gives for it (facts 2, 5, 6): a token that starts with a digit
+// or a point after the sign is a number, never a word (fact 3). Anything else leaves `at` where
 // it is: a mantissa of more than 19 digits is long, for scan_long_decimal
 // to take at once, since the grammar's padded source would give up on it
 // too, or nearly always; digits and then an "x", as every hex token starts,
 // are for the hex shortcuts, `at` moved past the sign (fact 4); the rest is
-// other, for the grammar. Digits alone are a whole number, which sets only
-// the sign and the significand: its exponent is zero. This runs for every
-// value; benchmark it.
+// left to the grammar. Digits alone are a whole number, which sets only the
+// sign and the significand: its exponent is zero. This runs for every
+// value: bench/compare.sh counts its instructions.
 [[gnu::always_inline]] inline short_scan short_decimal(const char*& at, plain_float_token& t) {
   using namespace padded_detail;
   const char* p = at;
@@ -234,7 +238,7 @@ namespace padded_detail {
     if (whole != short_scan::settled) return whole;
   }
   if (static_cast<unsigned char>(*p) > ' ' && !short_exponent(p, exponent))
-    return short_scan::other;
+    return short_scan::left_to_grammar;
   t.negative = negative;
   t.significand = significand;
   t.ndigits = count;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "number_io/byte_order.h"
+#include "number_io/contract.h"
 
 // 10^n for n from 0 to 8, for a word's count of digits. Kept apart from
 // pow10_u64: its bound tells the compiler that such a count is at most
@@ -72,6 +73,7 @@ inline constexpr uint64_t pow10_u64[] = {1,
 // The value of the first `n` (1 to 8) bytes of `word`, all digits: shifted
 // up so that zero bytes stand in front of them.
 [[gnu::always_inline]] inline uint64_t digits_value(uint64_t word, int n) {
+  DENSESCALE_ASSERT(n >= 1 && n <= 8);
   return byte_digits_value((word - 0x3030303030303030) << (8 * (8 - n)));
 }
 
@@ -84,24 +86,28 @@ inline constexpr uint64_t pow10_u64[] = {1,
 // digits. The shift is split in two so that n = 0 shifts every byte out
 // rather than by 64, which is undefined: no branch for an empty run.
 [[gnu::always_inline]] inline uint64_t append_digits(uint64_t mantissa, uint64_t word, int n) {
+  DENSESCALE_ASSERT(n >= 0 && n <= 7);
   uint64_t bytes = (word - 0x3030303030303030) << 8 << (8 * (7 - n));
   return mantissa * digit_word_pow10[n] + byte_digits_value(bytes);
 }
 
 // The first `n` (0 to 7) bytes of `word`, the others zero.
 [[gnu::always_inline]] inline uint64_t first_bytes(uint64_t word, int n) {
+  DENSESCALE_ASSERT(n >= 0 && n <= 7);
   return word & ((uint64_t{1} << (8 * n)) - 1);
 }
 
 // The first `n` (0 to 7) bytes of `word` followed by the bytes of `next`
 // from byte n on: with `next` loaded one byte further, byte n left out.
 [[gnu::always_inline]] inline uint64_t skip_byte(uint64_t word, uint64_t next, int n) {
+  DENSESCALE_ASSERT(n >= 0 && n <= 7);
   uint64_t from_next = ~uint64_t{0} << (8 * n);
   return word ^ ((word ^ next) & from_next);
 }
 
 // The first `n` (0 to 8) bytes of a word set.
 [[gnu::always_inline]] inline uint64_t byte_mask(int n) {
+  DENSESCALE_ASSERT(n >= 0 && n <= 8);
   return n == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
 }
 

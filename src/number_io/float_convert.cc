@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "number_io/contract.h"
 #include "number_io/digit_words.h"
 #include "number_io/pow10_table.h"
 
@@ -45,6 +46,7 @@ class big_integer {
       limb_[i] = static_cast<uint64_t>(x);
       carry = static_cast<uint64_t>(x >> 64);
     }
+    DENSESCALE_ASSERT(carry == 0 || size_ < capacity);
     if (carry != 0 && size_ < capacity) limb_[size_++] = carry;
   }
 
@@ -58,6 +60,7 @@ class big_integer {
   // would be cut to it rather than written past the end.
   void shift_left(int64_t n) {
     if (size_ == 0) return;
+    DENSESCALE_ASSERT(n >= 0 && size_ + n / 64 + 1 <= capacity);
     int words = static_cast<int>(std::min<int64_t>(n / 64, capacity - 1 - size_));
     int bits = static_cast<int>(n % 64);
     limb_[size_ + words] = 0;
@@ -208,6 +211,7 @@ int compare_by_fraction(const float_token& t, uint64_t odd, int64_t j) {
 
 // compare_as_integers after the cheaper route where that can tell.
 int compare_with_midpoint(const float_token& t, uint64_t odd, int64_t j) {
+  DENSESCALE_ASSERT(odd % 2 == 1);
   int quick = compare_by_fraction(t, odd, j);
   return quick != 2 ? quick : compare_as_integers(t, odd, j);
 }
@@ -302,6 +306,7 @@ float_rounding round_by_full_product(uint64_t w, int q) { return full_product_ro
 // end's nearest float. The top word mostly tells which; the full products
 // tell the rest.
 float_rounding round_by_both_ends(const float_token& t) {
+  DENSESCALE_ASSERT(t.kind == float_form::decimal && t.significand != 0 && t.sticky);
   int q = static_cast<int>(t.exponent);
   range_result range = round_range(t.significand, q);
   if (range.how == range_rounding::alike) return {range.bits, true};
@@ -315,6 +320,7 @@ float_rounding round_by_both_ends(const float_token& t) {
 // halfway between them; on the point itself, the one with an even
 // significand, whose bits are even.
 uint32_t round_exactly(const float_token& t, uint32_t low) {
+  DENSESCALE_ASSERT(t.kind == float_form::decimal && t.significand != 0 && low < infinity_bits);
 #ifdef DENSESCALE_COUNT_EXACT_PATH
   exact_conversions.fetch_add(1, std::memory_order_relaxed);
 #endif
@@ -332,6 +338,7 @@ uint32_t round_exactly(const float_token& t, uint32_t low) {
 }
 
 uint32_t round_past_top_word(uint64_t w, int q) {
+  DENSESCALE_ASSERT(w != 0);
   float_rounding r = full_product_rounding(w, q);
   if (r.decided) return r.bits;
   float_token t;

@@ -10,7 +10,8 @@
 //      double multiply, when the product is clearly off every midpoint;
 //   2. round_by_top_word: the top word of the 64 x 128-bit product with the
 //      power of ten, when it alone places the round bit and what lies below;
-//   3. round_by_full_product: the whole 192-bit product, which decides all
+//   3. full_product_rounding (float_convert.cc; the tests call it as
+//      round_by_full_product): the whole 192-bit product, which decides all
 //      but values within 2^-64 of the product under a midpoint;
 //   4. round_by_both_ends: a token of more than 19 digits, from its first 19
 //      (w) and from w plus one unit in the 19th, when both round alike;
@@ -26,7 +27,30 @@
 // 1 and 2 are inline on the path of every value; the rest are out of line,
 // so the common case keeps its registers. Rungs 1 to 3 need the token to be
 // w * 10^q exactly, a mantissa of at most 19 significant digits; a longer one
-// starts at rung 4. Hex tokens round straight from their bits (round_binary).
+// starts at rung 4. So convert_decimal calls round_by_double_multiply and
+// round_by_top_word inline, then out of line either round_past_top_word
+// (rungs 3 and 5) or, for a longer token, round_long_token (rungs 4 and 5,
+// then round_as_strtof_decimal). Hex tokens round straight from their bits
+// (hex_rounding.h).
+//
+// What the scans rely on in the values, numbered on from the grammar's facts
+// at the head of float_grammar.h and cited the same way, as "fact N". A
+// change to the conversion that breaks one must change the scans citing it.
+//
+//  10. A hex token whose mantissa digits are all zero is zero, with the
+//      token's sign, whatever its exponent: convert_plain gives it before
+//      any rounding, and round_binary_inline gives zero for m = 0.
+//  11. A hex token whose mantissa, its exponent left out, lies between
+//      2^-64 and 2^64 is infinity for a written exponent above 990 and zero
+//      for one below -990 (2^926 is past the largest float, 2^-926 below
+//      half the least subnormal): such an exponent may be clamped to 990 or
+//      -990, which keeps the binary exponent within round_binary_inline's
+//      range.
+//  12. A decimal token's float is decided by its first 19 significant
+//      digits, the next max_tail_digits (95) and whether any digit after
+//      those is nonzero, a sticky bit (float_token.h proves it): a scan
+//      keeps just these, in a float_token, and drops every later digit once
+//      it has set the sticky bit.
 #ifndef DENSESCALE_NUMBER_IO_FLOAT_CONVERT_H_
 #define DENSESCALE_NUMBER_IO_FLOAT_CONVERT_H_
 
@@ -35,6 +59,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "number_io/contract.h"
 #include "number_io/float_token.h"
 #include "number_io/hex_rounding.h"
 #include "number_io/pow10_table.h"
@@ -105,11 +130,17 @@ struct decimal_product {
   int scale;               // b - z
 
   [[gnu::always_inline]] decimal_product(uint64_t w, int q)
-      : row(&pow10_table[static_cast<size_t>(q - pow10_min_exponent)]),
+      : row(entry(w, q)),
         m(w << std::countl_zero(w)),
         z(std::countl_zero(w)),
         scale(row->binary_exponent - z) {}
 
+  // The table's row for 10^q, for w * 10^q with w >= 1 and q in the
+  // table's range.
+  [[gnu::always_inline]] static const pow10_entry* entry(uint64_t w, int q) {
+    DENSESCALE_ASSERT(w >= 1 && q >= pow10_min_exponent && q <= pow10_max_exponent);
+    return &pow10_table[static_cast<size_t>(q - pow10_min_exponent)];
+  }
   // The top word of m * high(T): P's top word less zero or one.
   [[gnu::always_inline]] uint64_t top_word() const {
     return static_cast<uint64_t>((uint128{m} * row->high) >> 64);
@@ -146,20 +177,24 @@ float_rounding round_by_full_product(uint64_t w, int q);
 
 // Rung 2: rung 3's result from the top word H of m * high(T) alone, which
 // saves the product with T's low word; undecided where that cannot tell,
-// for rung 3 to decide. P's top word p2 is H or H + 1 (the rest of P adds
-// under 2^129 to H * 2^128), so X's bits from 128 up are H, H + 1 or H + 2.
-// When the bits of H below its round bit are at most their all-ones value
-// less two, adding two carries into neither the round bit nor the bits
-// above it, the top bit included, so H places the binade, the round bit
-// and the significand as p2 does; X's bits below the round bit are then
-// not all ones, and at least H's. A clear round bit rounds down; a set one
-// with some of H's bits below it set rounds up. Those are the cases
-// rung 3 decides so too; it takes any other, and subnormals and overflows.
-// A normal float has its round bit at k = 38 or 39 of p2, as its top bit is
-// 62 or 63; H shifted so that its top bit is 63 has it at 39, the bits
-// below it doubled when k = 38. Asking those bits to be below their
-// all-ones value less four then takes what either k allows, for k = 38
-// exactly. This runs for every value that rung 1 leaves; benchmark it.
+// for rung 3 to decide. With m * high(T) = H * 2^64 + L and T's low word
+// t0, X - H * 2^128 < L * 2^64 + m * t0 + 2^64, at most (2^64 - 1) * 2^64
+// + (2^64 - 1)^2 + 2^64 < 2^129: X's bits from 128 up, as P's top word p2,
+// are H or H + 1, at most H + 1. When the bits of H below its round bit
+// are at most their all-ones value less one, adding one carries into
+// neither the round bit nor the bits above it, the top bit included, so H
+// places the binade, the round bit and the significand as p2 and X do, and
+// X's bits below the round bit are at least H's. A clear round bit rounds
+// down; a set one with some of H's bits below it set rounds up. Those are
+// the cases rung 3 decides so too; it takes any other, and subnormals and
+// overflows. A normal float has its round bit at k = 38 or 39 of p2, as its
+// top bit is 62 or 63; H shifted so that its top bit is 63 has it at 39,
+// the bits below it doubled when k = 38. The test asks those bits to be
+// below their all-ones value less four: at most the all-ones value less two
+// before the doubling for k = 38, less four for k = 39, a margin of one or
+// more beyond the one that is needed. So "at most" for "below" (<= for <)
+// changes no result, only which tokens rung 3 takes. This runs for every
+// value that rung 1 leaves: bench/compare.sh counts its instructions.
 [[gnu::always_inline]] inline float_rounding round_by_top_word(uint64_t w, int q) {
   decimal_product product(w, q);
   uint64_t h = product.top_word();

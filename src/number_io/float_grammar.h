@@ -61,6 +61,9 @@
 //   9. A token's value comes from the bytes scan_float consumes alone: the
 //      bytes after its end change nothing, so a shortcut may load them and
 //      test them, as long as it ends where the grammar ends.
+//
+// Facts 10 to 12, on the values the conversion gives, are at the head of
+// float_convert.h.
 #ifndef DENSESCALE_NUMBER_IO_FLOAT_GRAMMAR_H_
 #define DENSESCALE_NUMBER_IO_FLOAT_GRAMMAR_H_
 

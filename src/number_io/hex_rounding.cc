@@ -16,6 +16,7 @@
 // "0x1.000001p-150", 2^-150 and a little more, is zero, and
 // "0x1.400001p-148" ties to 0x1p-148. The tests check this against strtof.
 uint32_t round_binary(uint64_t m, int64_t e, bool sticky) {
+  DENSESCALE_ASSERT(m > 0);
   int leading = 63 - std::countl_zero(m);
   int64_t top = leading + e;
   if (top > 127) return infinity_bits;

@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "number_io/contract.h"
+
 // The bits of positive infinity.
 constexpr uint32_t infinity_bits = 0x7f800000;
 
@@ -24,8 +26,10 @@ uint32_t round_binary(uint64_t m, int64_t e, bool sticky);
 // Below 2^-126 floats have fewer bits (and strtof's quirk applies), so those
 // and zero go to round_binary. A value just under 2^-126 that rounds up to it
 // at 24 bits has its first 24 bits set and rounds up to it as a subnormal
-// too. This runs for every hex value read; benchmark it.
+// too. This runs for every hex value that short_hex takes: bench/compare.sh
+// counts its instructions on the hex input.
 [[gnu::always_inline]] inline float round_binary_inline(uint64_t m, int64_t e) {
+  DENSESCALE_ASSERT(m < uint64_t{1} << 63 && e >= -1023 && e <= 1023);
   float rounded = static_cast<float>(static_cast<int64_t>(m));
   double scale = std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52);
   double scaled = static_cast<double>(rounded) * scale;
@@ -40,6 +44,7 @@ uint32_t round_binary(uint64_t m, int64_t e, bool sticky);
 // ties to even. A carry out of them goes on into the exponent, up to
 // infinity's bits past the largest float.
 [[gnu::always_inline]] inline float round_one_point_inline(uint64_t f, int64_t e) {
+  DENSESCALE_ASSERT(f < uint64_t{1} << 32 && e >= -1023 && e <= 1023);
   if (static_cast<uint64_t>(e + 126) > 253)
     return std::bit_cast<float>(round_binary(uint64_t{1} << 32 | f, e - 32, false));
   uint64_t rounded = (f + 0xff + ((f >> 9) & 1)) >> 9;

@@ -41,7 +41,8 @@ namespace padded_detail {
 }
 
 // The exponent of short_hex, its letter at `p`: a sign and one to seven
-// digits (fact 8), added to `exponent` with a magnitude of at most 990.
+// digits (fact 8), added to `exponent` with a magnitude of at most 990
+// (fact 11).
 // Mostly one or two digits, byte by byte; longer runs as a word.
 [[gnu::always_inline]] inline bool hex_exponent(const char*& p, int64_t& exponent) {
   const char* q = p + 1;
@@ -59,8 +60,9 @@ namespace padded_detail {
       uint64_t word = load_digit_word(q);
       n = leading_digits(word);
       if (n == 8) return false;
-      // Past 990 either way every float is infinity or zero: that keeps
-      // short_hex's binary exponent within round_binary_inline's range.
+      // Past 990 either way every float is infinity or zero (fact 11):
+      // that keeps short_hex's binary exponent within round_binary_inline's
+      // range.
       written = std::min<int64_t>(static_cast<int64_t>(digits_value(word, n)), 990);
     }
   }
@@ -93,7 +95,8 @@ namespace padded_detail {
 
 }  // namespace padded_detail
 
-// Whether the token at `p` starts with an optional sign and "0x" or "0X".
+// Whether the token at `p` starts with an optional sign and "0x" or "0X",
+// which makes it hex and no word (facts 2 and 4).
 [[gnu::always_inline]] inline bool hex_prefix(const char* p) {
   p = padded_detail::after_sign(p);
   return p[0] == '0' && lower_letter(static_cast<unsigned char>(p[1])) == 'x';
@@ -111,7 +114,10 @@ namespace padded_detail {
 // a first digit other than zero). Then that and the token lie strictly
 // between the same two multiples of the eighth digit's place, and every
 // float and every point halfway between two lies on such a multiple at that
-// size. This runs for every hex value; benchmark it.
+// size. The token starts a number, never a word (facts 2 and 4), and an
+// all-zero mantissa is zero whatever the exponent (fact 10). This runs for
+// every hex value short_hex_one leaves: bench/compare.sh counts its
+// instructions on the hex input.
 [[gnu::always_inline]] inline bool short_hex(const char*& at, plain_float_token& t) {
   using namespace padded_detail;
   const char* p = at;
@@ -152,8 +158,9 @@ namespace padded_detail {
 // the rest only need to be digits, and nonzero or not. `t` gets the binary
 // exponent and, as its significand, the 32 bits of fraction after the one,
 // the lowest set also if a digit after the eighth is nonzero: what
-// round_one_point_inline takes; the sign is the caller's. Anything else
-// consumes nothing.
+// round_one_point_inline takes; the sign is the caller's. One sign at most
+// and a lone "0" before the "x" make the token hex (facts 2 and 4).
+// Anything else consumes nothing.
 [[gnu::always_inline]] inline bool short_hex_one(const char*& at, plain_float_token& t) {
   const char* p = at;
   if (!starts_hex_one_point(load_digit_word(p))) return false;
@@ -178,8 +185,8 @@ namespace padded_detail {
 
 // Zero as "%a" and float.hex write it, at `at`: an optional sign, "0x0p" or
 // "0x0.0p" in either case and an exponent as short_hex has it, which the
-// grammar ends where short_hex does (facts 7 and 8). `t` gets the sign.
-// Anything else consumes nothing.
+// grammar ends where short_hex does (facts 2, 4, 7 and 8). `t` gets the
+// sign, whatever the exponent (fact 10). Anything else consumes nothing.
 [[gnu::always_inline]] inline bool short_hex_zero(const char*& at, plain_float_token& t) {
   const char* p = padded_detail::after_sign(at);
   int length = hex_zero_length(load_digit_word(p));

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "number_io/contract.h"
 #include "number_io/digit_words.h"
 
 #if defined(__SSE2__)
@@ -56,6 +57,7 @@
 // bytes shifted to the top, in two steps so that none left is no shift by 64.
 // The flag of byte k is bit 8k + 7, so 63 minus its place is 56 - 8k.
 [[gnu::always_inline]] inline bool any_nonzero_leading_hex(uint64_t word, uint64_t not_hex) {
+  DENSESCALE_ASSERT(not_hex != 0);
   return ((word & 0xcfcfcfcfcfcfcfcf) << 8 << (63 - std::countr_zero(not_hex))) != 0;
 }
 
@@ -88,6 +90,7 @@
 // The value of the first `n` (1 to 8) bytes of `word`, all hex digits,
 // given its classify_hex_bytes().
 [[gnu::always_inline]] inline uint64_t hex_digits_value(uint64_t word, uint64_t not_hex, int n) {
+  DENSESCALE_ASSERT(n >= 1 && n <= 8);
   return hex_word_value(leading_hex_bytes(word, not_hex)) >> (4 * (8 - n));
 }
 

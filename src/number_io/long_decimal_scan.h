@@ -13,8 +13,10 @@
 // where it ends, or null for what it leaves to the bounded scan: a token
 // that comes within 32 bytes of `end`, and any form but an optional sign,
 // digits with an optional point, an optional "e" with an optional sign and
-// one to seven digits, then a byte no higher than a blank (facts 1, 2, 4,
-// 5, 6).
+// one to seven digits, then a byte no higher than a blank (facts 1 to 6:
+// after the sign a digit or a point starts a number, never a word). Of the
+// digits past the first 19 it keeps the next 95 and whether any later one
+// is nonzero (fact 12).
 const char* scan_long_decimal(float_token& t, const char* p, const char* end);
 
 #endif  // DENSESCALE_NUMBER_IO_LONG_DECIMAL_SCAN_H_
