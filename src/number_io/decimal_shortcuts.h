@@ -65,7 +65,7 @@ namespace padded_detail {
   return true;
 }
 
-// The fraction's digits after the mantissa's first `count` (up to nine),
+// The fraction's digits after the mantissa's first `count` (eight or nine),
 // while the mantissa holds at most 19 digits in all: a full word of them,
 // then at most three or two more, or fewer than eight.
 [[gnu::always_inline]] inline bool fraction_words(const char*& p, uint64_t& significand,

@@ -178,9 +178,9 @@ float_rounding round_by_full_product(uint64_t w, int q);
 // Rung 2: rung 3's result from the top word H of m * high(T) alone, which
 // saves the product with T's low word; undecided where that cannot tell,
 // for rung 3 to decide. With m * high(T) = H * 2^64 + L and T's low word
-// t0, X - H * 2^128 < L * 2^64 + m * t0 + 2^64, at most (2^64 - 1) * 2^64
-// + (2^64 - 1)^2 + 2^64 < 2^129: X's bits from 128 up, as P's top word p2,
-// are H or H + 1, at most H + 1. When the bits of H below its round bit
+// t0, X - H * 2^128 < L * 2^64 + m * t0 + 2^64 <= (2^64 - 1) * 2^64 +
+// (2^64 - 1)^2 + 2^64 < 2^129: X's bits from 128 up, as P's top word p2,
+// are H or H + 1, never more. When the bits of H below its round bit
 // are at most their all-ones value less one, adding one carries into
 // neither the round bit nor the bits above it, the top bit included, so H
 // places the binade, the round bit and the significand as p2 and X do, and

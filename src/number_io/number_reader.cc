@@ -241,8 +241,8 @@ scan_result number_reader::no_number_or_failure() const {
 // The common case, decided on buffered bytes alone: up to nine digits with
 // an optional sign, then white space, which ends the token there; in range
 // with no check (facts 2, 3 and 5 of the grammar of %d). Consumes nothing
-// when it returns false. This runs for the labels the padded scan leaves,
-// near the end of the buffered bytes.
+// when it returns false. It runs for every read_int(): the labels that
+// read_padded_int leaves, and the max-min file's integers.
 bool number_reader::read_short_int(int32_t& value) {
   const char* p = pos_;
   bool negative = p < end_ && *p == '-';
