@@ -9,6 +9,7 @@
 
 #include "number_io/digit_words.h"
 #include "number_io/float_convert.h"
+#include "number_io/float_token.h"
 #include "number_io/pow10_table.h"
 
 namespace {

@@ -20,6 +20,7 @@
 
 #include "number_io/int_shortcut.h"
 #include "number_io/number_reader.h"
+#include "number_io/padded_source.h"
 #include "number_test_support.h"
 #include "test_support.h"
 
