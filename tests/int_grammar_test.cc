@@ -63,8 +63,9 @@ std::vector<std::string> generated_texts(std::mt19937_64& rng) {
     std::string digits = i % 4 == 0 ? limits[rng() % std::size(limits)]
                                      : random_digits(rng, rng() % (rng() % 2 ? 9 : 24));
     digits.insert(0, std::string(rng() % 3 == 0 ? rng() % 12 : 0, '0'));
-    texts.push_back(std::string(spaces[rng() % std::size(spaces)]) + signs[rng() % std::size(signs)] +
-                    digits + ends[rng() % std::size(ends)] + (rng() % 2 ? "7" : ""));
+    std::string text = spaces[rng() % std::size(spaces)];
+    text += signs[rng() % std::size(signs)] + digits + ends[rng() % std::size(ends)];
+    texts.push_back(text + (rng() % 2 ? "7" : ""));
   }
   // The grammar's edge tokens of "%f", which start many ways "%d" ends.
   for (const std::string& token : edge_tokens())

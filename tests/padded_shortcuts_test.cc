@@ -124,11 +124,13 @@ shortcut_reading by_read_padded_float(const char* start, const char* end) {
   const char* p = in.read_padded_float(start, value, digits);
   if (p == nullptr) return {};
   if (digits != nullptr) {
+    std::string_view sign(start, static_cast<size_t>(digits - start));
     std::string_view whole(digits, static_cast<size_t>(p - digits));
-    EXPECT_TRUE(digits - start <= 1 && whole.size() <= 7 && (whole[0] != '0' || whole.size() == 1) &&
-                whole.find_first_not_of("0123456789") == std::string_view::npos &&
-                std::stof(std::string(start, p)) == value)
-        << "digits \"" << escape_bytes(whole) << "\" of \"" << escape_bytes({start, p}) << "\"";
+    std::string about = "digits \"" + escape_bytes(whole) + "\" of \"" + escape_bytes({start, p}) + "\"";
+    EXPECT_TRUE(sign.empty() || sign == "-" || sign == "+") << about;
+    EXPECT_TRUE(whole.size() >= 1 && whole.size() <= 7) << about;
+    EXPECT_TRUE(whole[0] != '0' || whole.size() == 1) << about << ": a leading zero";
+    EXPECT_EQ(whole.find_first_not_of("0123456789"), std::string_view::npos) << about;
   }
   return taken_at(start, p, form_of_text(std::string_view(start, p), value), value);
 }

@@ -21,9 +21,9 @@ inline constexpr ptrdiff_t padded_window = 64;
 
 // The grammar's source over a buffer that holds at least padded_window
 // bytes from `start`, the start of a number: no byte is checked against the
-// end of the buffer. It takes at most 19 mantissa digits, 16 hex digits and seven
-// exponent digits, and gives up on longer runs, so it never looks past
-// start + 48; the reader's bounded scan then takes the number.
+// end of the buffer. It takes at most 19 mantissa digits, 16 hex digits and
+// seven exponent digits, and gives up on longer runs, so it never looks
+// past start + 48; the reader's bounded scan then takes the number.
 class padded_source {
  public:
   explicit padded_source(const char* start) : p_(start) {}
