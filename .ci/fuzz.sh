@@ -16,7 +16,7 @@ work=${FUZZ_WORK_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/densescale-fuzz.XXXXXX")}
 compiler=$(command -v clang++-14 || command -v clang++)
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DDENSESCALE_FUZZ=ON -DDENSESCALE_TESTS=OFF -DDENSESCALE_BENCH=OFF
+  -DDENSESCALE_FUZZ=ON -DDENSESCALE_TESTS=OFF -DDENSESCALE_BENCH=OFF -DDENSESCALE_CONTRACTS=ON
 cmake --build "$build" --parallel "$(nproc)" --target fuzz_run fuzz_numbers
 
 status=0

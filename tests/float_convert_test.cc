@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "number_io/float_convert.h"
+#include "number_io/hex_rounding.h"
 #include "number_io/number_reader.h"
 #include "number_io/pow10_table.h"
 #include "number_test_support.h"

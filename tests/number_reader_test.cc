@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include "number_io/hex_words.h"
 #include "number_io/number_reader.h"
 #include "number_test_support.h"
 #include "test_support.h"

@@ -1,10 +1,16 @@
-// Every padded shortcut held to the grammar: on the edge tokens and on
-// random mutations of them, each shortcut either declines, or ends where
-// scan_float ends on the same bytes, with the same form, and gives the
-// value strtof gives for the bytes scan_float consumed.
-#include "number_io/padded_shortcuts.h"
+// Every padded shortcut, and the reader's padded scan that tries them in its
+// order, held to the grammar: on the edge tokens and on random mutations of
+// them, each either declines, or ends where scan_float ends on the same
+// bytes, with the same form, and gives the value strtof gives for the bytes
+// scan_float consumed.
+#include "number_io/decimal_shortcuts.h"
+#include "number_io/hex_shortcuts.h"
+#include "number_io/long_decimal_scan.h"
+#include "number_io/number_reader.h"
+#include "number_io/padded_source.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -16,6 +22,8 @@
 
 #include "number_io/float_convert.h"
 #include "number_io/float_grammar.h"
+#include "number_io/float_token.h"
+#include "number_io/hex_rounding.h"
 #include "number_test_support.h"
 #include "test_support.h"
 
@@ -87,24 +95,44 @@ shortcut_reading taken_at(const char* start, const char* end, float_form form, f
   return {true, static_cast<size_t>(end - start), form, value};
 }
 
-// short_decimal, each outcome that takes the token; and short_hex_one after
-// it, where short_decimal hands a hex token on.
+// The form of a number's text, from its letters and its value.
+float_form form_of_text(std::string_view text, float value) {
+  if (text.find_first_of("xX") != std::string_view::npos) return float_form::hex;
+  if (text.find_first_of("iInN") == std::string_view::npos) return float_form::decimal;
+  return std::isnan(value) ? float_form::nan : float_form::infinity;
+}
+
+// short_decimal alone, the two outcomes that take the token: a whole
+// number sets only the sign and the significand.
 shortcut_reading by_short_decimal(const char* start, const char*) {
   const char* p = start;
   plain_float_token t;
   short_scan s = short_decimal(p, t);
-  if (s == short_scan::whole_number) {
-    float f = static_cast<float>(t.significand);
-    return taken_at(start, p, float_form::decimal, t.negative ? -f : f);
+  if (s != short_scan::whole_number && s != short_scan::settled) return {};
+  if (s == short_scan::whole_number) t.exponent = 0;
+  return taken_at(start, p, float_form::decimal,
+                  convert_plain(t.kind, t.negative, t.significand, t.exponent));
+}
+
+// The reader's own padded scan, every route of it in the reader's order,
+// on a reader over the whole buffer. Where it gives `digits`, the value's
+// digits run from there to the end, the sign before them.
+shortcut_reading by_read_padded_float(const char* start, const char* end) {
+  number_reader in(std::string_view(start, static_cast<size_t>(end - start)));
+  float value;
+  const char* digits;
+  const char* p = in.read_padded_float(start, value, digits);
+  if (p == nullptr) return {};
+  if (digits != nullptr) {
+    std::string_view sign(start, static_cast<size_t>(digits - start));
+    std::string_view whole(digits, static_cast<size_t>(p - digits));
+    std::string about = "digits \"" + escape_bytes(whole) + "\" of \"" + escape_bytes({start, p}) + "\"";
+    EXPECT_TRUE(sign.empty() || sign == "-" || sign == "+") << about;
+    EXPECT_TRUE(whole.size() >= 1 && whole.size() <= 7) << about;
+    EXPECT_TRUE(whole[0] != '0' || whole.size() == 1) << about << ": a leading zero";
+    EXPECT_EQ(whole.find_first_not_of("0123456789"), std::string_view::npos) << about;
   }
-  if (s == short_scan::settled)
-    return taken_at(start, p, float_form::decimal,
-                    convert_decimal(t.negative, t.significand, t.exponent, nullptr));
-  if (s == short_scan::digits_then_x && short_hex_one(p, t)) {
-    float f = round_one_point_inline(t.significand, t.exponent);
-    return taken_at(start, p, float_form::hex, *start == '-' ? -f : f);
-  }
-  return {};
+  return taken_at(start, p, form_of_text(std::string_view(start, p), value), value);
 }
 
 shortcut_reading by_short_hex_one(const char* start, const char*) {
@@ -149,14 +177,19 @@ shortcut_reading by_padded_source(const char* start, const char*) {
 }
 
 const shortcut shortcuts[] = {
-    {"short_decimal", by_short_decimal},       {"short_hex_one", by_short_hex_one},
-    {"short_hex", by_short_hex},               {"short_hex_zero", by_short_hex_zero},
-    {"scan_long_decimal", by_scan_long_decimal}, {"padded_source", by_padded_source},
+    {"short_decimal", by_short_decimal},
+    {"short_hex_one", by_short_hex_one},
+    {"short_hex", by_short_hex},
+    {"short_hex_zero", by_short_hex_zero},
+    {"scan_long_decimal", by_scan_long_decimal},
+    {"padded_source", by_padded_source},
+    {"read_padded_float", by_read_padded_float},
 };
 
-// The bytes mutations draw from: those the grammar tests, white space, and
-// bytes it never takes.
-constexpr std::string_view mutation_bytes = "0123456789..eEpPxX+-aAfFiInN \t\n\x01\x7f\x80\xff";
+// The bytes mutations draw from: those the grammar tests, the bytes beside
+// the digits (':' and '/'), white space, and bytes it never takes.
+constexpr std::string_view mutation_bytes =
+    "0123456789..eEpPxX+-aAfFiInN:/ \t\n\x01\x7f\x80\xff";
 
 // `token` changed in one to three places: a byte replaced, inserted or
 // removed, or a run of zeros or digits put in.
@@ -251,7 +284,13 @@ TEST(padded_shortcuts, take_the_common_forms) {
       {"-1.5e-7 ", "short_decimal"},
       {"0.0002003268221376726 ", "short_decimal"},
       {"0.00012345678901234567 ", "short_decimal"},
-      {"0x1.8p+1 ", "short_decimal"},
+      {"0x1.8p+1 ", "short_hex_one"},
+      {"0x1.8p+1 ", "read_padded_float"},
+      {"7 ", "read_padded_float"},
+      {"-2.5e-3 ", "read_padded_float"},
+      {"0x0p+0 ", "read_padded_float"},
+      {"-Infinity ", "read_padded_float"},
+      {"1.00000005960464477539062500001 ", "read_padded_float"},
       {"-0x1.921fb6p+1 ", "short_hex_one"},
       {"0xabcdp-3 ", "short_hex"},
       {"0x0p+0 ", "short_hex_zero"},
@@ -268,28 +307,6 @@ TEST(padded_shortcuts, take_the_common_forms) {
     EXPECT_TRUE(got.taken) << c.shortcut << " on \"" << c.text << "\"";
     EXPECT_EQ(got.end, std::string_view(c.text).size() - 1) << c.shortcut << " on \"" << c.text << "\"";
     EXPECT_TRUE(expect_shortcuts_agree(text)) << c.text;
-  }
-}
-
-// The integer shortcut against "%d": an optional sign and digits, then
-// white space, or it declines.
-TEST(padded_shortcuts, read_padded_int_reads_as_strtol_or_declines) {
-  std::mt19937_64 rng(0x1'47'5407ULL);
-  std::vector<std::string> tokens = edge_tokens();
-  for (int i = 0; i < 200'000 && failures() == 0; ++i) {
-    const std::string& base = tokens[rng() % tokens.size()];
-    if (base.size() > 80) continue;
-    std::string text = padded(i % 2 ? mutated(base, rng) : base, rng);
-    int32_t value = 0;
-    const char* end = read_padded_int(text.data(), value);
-    if (end == nullptr) continue;
-    char* want_end = nullptr;
-    long want = std::strtol(text.c_str(), &want_end, 10);
-    std::string about = "\"" + escape_bytes(text.substr(0, 24)) + "\"";
-    ASSERT_EQ(end, want_end) << about;
-    ASSERT_EQ(value, want) << about;
-    ASSERT_TRUE(is_c_space(*end)) << about;
-    ASSERT_TRUE(is_decimal_digit(text[0]) || text[0] == '-' || text[0] == '+') << about;
   }
 }
 

@@ -73,9 +73,8 @@ template <class Word>
   return little_endian(word);
 }
 
-// The eight, four or two bytes at `p`, the first lowest.
+// The eight or two bytes at `p`, the first lowest.
 [[gnu::always_inline]] inline uint64_t load_le64(const void* p) { return load_le<uint64_t>(p); }
-[[gnu::always_inline]] inline uint32_t load_le32(const void* p) { return load_le<uint32_t>(p); }
 [[gnu::always_inline]] inline uint16_t load_le16(const void* p) { return load_le<uint16_t>(p); }
 
 // Stores the bytes of `word` at `p`, the lowest first.
@@ -85,9 +84,8 @@ template <class Word>
   std::memcpy(p, &word, sizeof word);
 }
 
-// Stores the eight, four or two bytes of `word` at `p`, the lowest first.
+// Stores the eight or four bytes of `word` at `p`, the lowest first.
 [[gnu::always_inline]] inline void store_le64(void* p, uint64_t word) { store_le(p, word); }
 [[gnu::always_inline]] inline void store_le32(void* p, uint32_t word) { store_le(p, word); }
-[[gnu::always_inline]] inline void store_le16(void* p, uint16_t word) { store_le(p, word); }
 
 #endif  // DENSESCALE_NUMBER_IO_BYTE_ORDER_H_

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "number_io/contract.h"
 #include "number_io/digit_words.h"
 #include "number_io/pow10_table.h"
 
@@ -45,6 +46,7 @@ class big_integer {
       limb_[i] = static_cast<uint64_t>(x);
       carry = static_cast<uint64_t>(x >> 64);
     }
+    DENSESCALE_ASSERT(carry == 0 || size_ < capacity);
     if (carry != 0 && size_ < capacity) limb_[size_++] = carry;
   }
 
@@ -58,6 +60,7 @@ class big_integer {
   // would be cut to it rather than written past the end.
   void shift_left(int64_t n) {
     if (size_ == 0) return;
+    DENSESCALE_ASSERT(n >= 0 && size_ + n / 64 + 1 <= capacity);
     int words = static_cast<int>(std::min<int64_t>(n / 64, capacity - 1 - size_));
     int bits = static_cast<int>(n % 64);
     limb_[size_ + words] = 0;
@@ -208,6 +211,7 @@ int compare_by_fraction(const float_token& t, uint64_t odd, int64_t j) {
 
 // compare_as_integers after the cheaper route where that can tell.
 int compare_with_midpoint(const float_token& t, uint64_t odd, int64_t j) {
+  DENSESCALE_ASSERT(odd % 2 == 1);
   int quick = compare_by_fraction(t, odd, j);
   return quick != 2 ? quick : compare_as_integers(t, odd, j);
 }
@@ -302,6 +306,7 @@ float_rounding round_by_full_product(uint64_t w, int q) { return full_product_ro
 // end's nearest float. The top word mostly tells which; the full products
 // tell the rest.
 float_rounding round_by_both_ends(const float_token& t) {
+  DENSESCALE_ASSERT(t.kind == float_form::decimal && t.significand != 0 && t.sticky);
   int q = static_cast<int>(t.exponent);
   range_result range = round_range(t.significand, q);
   if (range.how == range_rounding::alike) return {range.bits, true};
@@ -315,6 +320,7 @@ float_rounding round_by_both_ends(const float_token& t) {
 // halfway between them; on the point itself, the one with an even
 // significand, whose bits are even.
 uint32_t round_exactly(const float_token& t, uint32_t low) {
+  DENSESCALE_ASSERT(t.kind == float_form::decimal && t.significand != 0 && low < infinity_bits);
 #ifdef DENSESCALE_COUNT_EXACT_PATH
   exact_conversions.fetch_add(1, std::memory_order_relaxed);
 #endif
@@ -332,6 +338,7 @@ uint32_t round_exactly(const float_token& t, uint32_t low) {
 }
 
 uint32_t round_past_top_word(uint64_t w, int q) {
+  DENSESCALE_ASSERT(w != 0);
   float_rounding r = full_product_rounding(w, q);
   if (r.decided) return r.bits;
   float_token t;
@@ -345,23 +352,11 @@ uint32_t round_long_token(const float_token& t) {
   return round_as_strtof_decimal(t, r.decided ? r.bits : round_exactly(t, r.bits));
 }
 
-// The value lies in [2^top, 2^(top+1)). Its last significand bit has the
-// place 2^(top-23), or 2^-149 for subnormals; `drop` is how many low bits of
-// m lie below it. Of those, the highest is the round bit and the rest with
-// `sticky` decide a tie. Carries out of the significand run into the
-// exponent field, and out of the largest float to infinity.
-//
-// One departure from rounding to nearest, which strtof makes and so the
-// reader makes too: when the value is below the least normal float, the 25th
-// significant bit counts for nothing, neither as round bit (it never is
-// one there) nor towards a tie being broken, while every later bit does.
-// "0x1.000001p-150", 2^-150 and a little more, is zero, and
-// "0x1.400001p-148" ties to 0x1p-148. The tests check this against strtof.
-//
-// strtof's decimal conversion departs in the same way, but only in the top
-// binade of the subnormals, 2^-127 to 2^-126: it behaves as if it worked
-// out 25 significant bits there, as for a normal float, and lost the last
-// in shifting them to the subnormal's 23. Lower down it rounds to nearest.
+// strtof's decimal conversion departs from rounding to nearest as
+// round_binary does (hex_rounding.cc), but only in the top binade of the
+// subnormals, 2^-127 to 2^-126: it behaves as if it worked out 25
+// significant bits there, as for a normal float, and lost the last in
+// shifting them to the subnormal's 23. Lower down it rounds to nearest.
 // Losing the 25th bit changes a result only where what is left is a tie
 // that goes the other way: exactly (s + 3/4) * 2^-149 with s even, which
 // strtof reads as s * 2^-149, not the nearest (s + 1) * 2^-149. An odd s
@@ -370,24 +365,6 @@ uint32_t round_long_token(const float_token& t) {
 // DECIMAL_DIG, which the C standard lets round either way; the reader gives
 // the C library's bits, so it copies this too, in round_as_strtof_decimal.
 // The tests and the exhaustive sweep compare these points with strtof.
-uint32_t round_binary(uint64_t m, int64_t e, bool sticky) {
-  int leading = 63 - std::countl_zero(m);
-  int64_t top = leading + e;
-  if (top > 127) return infinity_bits;
-  if (top < -126 && leading >= 24) m &= ~(uint64_t{1} << (leading - 24));
-  int64_t ulp = std::max<int64_t>(top - 23, -149);
-  int64_t drop = ulp - e;
-  uint32_t exponent_bits = static_cast<uint32_t>(ulp + 149) << 23;
-  // At least -23: m has at most 24 bits from its top one down to the ulp.
-  if (drop <= 0) return exponent_bits + static_cast<uint32_t>(m << -drop);
-  // Below half the least subnormal, even with the sticky part.
-  if (drop > 64) return 0;
-  uint64_t significand = drop == 64 ? 0 : m >> drop;
-  uint64_t rest = drop == 64 ? m : m & ((uint64_t{1} << drop) - 1);
-  uint64_t half = uint64_t{1} << (drop - 1);
-  bool up = rest > half || (rest == half && (sticky || (significand & 1) != 0));
-  return exponent_bits + static_cast<uint32_t>(significand) + (up ? 1u : 0u);
-}
 
 namespace {
 

@@ -10,7 +10,8 @@
 //      double multiply, when the product is clearly off every midpoint;
 //   2. round_by_top_word: the top word of the 64 x 128-bit product with the
 //      power of ten, when it alone places the round bit and what lies below;
-//   3. round_by_full_product: the whole 192-bit product, which decides all
+//   3. full_product_rounding (float_convert.cc; the tests call it as
+//      round_by_full_product): the whole 192-bit product, which decides all
 //      but values within 2^-64 of the product under a midpoint;
 //   4. round_by_both_ends: a token of more than 19 digits, from its first 19
 //      (w) and from w plus one unit in the 19th, when both round alike;
@@ -26,7 +27,30 @@
 // 1 and 2 are inline on the path of every value; the rest are out of line,
 // so the common case keeps its registers. Rungs 1 to 3 need the token to be
 // w * 10^q exactly, a mantissa of at most 19 significant digits; a longer one
-// starts at rung 4. Hex tokens round straight from their bits (round_binary).
+// starts at rung 4. So convert_decimal calls round_by_double_multiply and
+// round_by_top_word inline, then out of line either round_past_top_word
+// (rungs 3 and 5) or, for a longer token, round_long_token (rungs 4 and 5,
+// then round_as_strtof_decimal). Hex tokens round straight from their bits
+// (hex_rounding.h).
+//
+// What the scans rely on in the values, numbered on from the grammar's facts
+// at the head of float_grammar.h and cited the same way, as "fact N". A
+// change to the conversion that breaks one must change the scans citing it.
+//
+//  10. A hex token whose mantissa digits are all zero is zero, with the
+//      token's sign, whatever its exponent: convert_plain gives it before
+//      any rounding, and round_binary_inline gives zero for m = 0.
+//  11. A hex token whose mantissa, its exponent left out, lies between
+//      2^-64 and 2^64 is infinity for a written exponent above 990 and zero
+//      for one below -990 (2^926 is past the largest float, 2^-926 below
+//      half the least subnormal): such an exponent may be clamped to 990 or
+//      -990, which keeps the binary exponent within round_binary_inline's
+//      range.
+//  12. A decimal token's float is decided by its first 19 significant
+//      digits, the next max_tail_digits (95) and whether any digit after
+//      those is nonzero, a sticky bit (float_token.h proves it): a scan
+//      keeps just these, in a float_token, and drops every later digit once
+//      it has set the sticky bit.
 #ifndef DENSESCALE_NUMBER_IO_FLOAT_CONVERT_H_
 #define DENSESCALE_NUMBER_IO_FLOAT_CONVERT_H_
 
@@ -35,26 +59,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "number_io/contract.h"
+#include "number_io/float_token.h"
+#include "number_io/hex_rounding.h"
 #include "number_io/pow10_table.h"
-
-// Significant decimal digits the significand of a token holds: any 19 fit
-// in 64 bits.
-constexpr int max_significand_digits = 19;
-// Significant hex digits the significand of a token holds: 64 bits.
-constexpr int max_hex_significand_digits = 16;
-// Decimal digits a token keeps after its significand, for the exact rung.
-// A point halfway between two floats is odd * 2^j, odd < 2^26 and -150 <= j
-// <= 103: an integer of at most 39 digits, or odd * 5^-j / 10^-j, whose
-// significant digits are those of odd * 5^-j < 2^26 * 5^150 < 10^113. So it
-// has at most 113 significant decimal digits. The kept digits must reach as
-// far as its last one: then a token that agrees with the midpoint on every
-// kept digit and has a nonzero digit after them lies above it. A token with
-// a tail has 19 significant digits in its significand, and 19 + 95 = 114
-// reach far enough.
-constexpr int max_tail_digits = 95;
-
-// What a scanned real is.
-enum class float_form { decimal, hex, infinity, nan };
 
 // Exponents the double route takes: a value it takes is zero or at least
 // 10^-37, a normal float, and a double's range is far wider.
@@ -71,9 +79,6 @@ inline constexpr double nearest_pow10[] = {
     1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
     1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32,
     1e33, 1e34, 1e35, 1e36, 1e37, 1e38};
-
-// The bits of positive infinity.
-constexpr uint32_t infinity_bits = 0x7f800000;
 
 // Rung 1. Sets `out` to the float nearest to (-1)^negative * mantissa *
 // 10^exponent when one double multiply gives it exactly; returns false when
@@ -125,11 +130,17 @@ struct decimal_product {
   int scale;               // b - z
 
   [[gnu::always_inline]] decimal_product(uint64_t w, int q)
-      : row(&pow10_table[static_cast<size_t>(q - pow10_min_exponent)]),
+      : row(entry(w, q)),
         m(w << std::countl_zero(w)),
         z(std::countl_zero(w)),
         scale(row->binary_exponent - z) {}
 
+  // The table's row for 10^q, for w * 10^q with w >= 1 and q in the
+  // table's range.
+  [[gnu::always_inline]] static const pow10_entry* entry(uint64_t w, int q) {
+    DENSESCALE_ASSERT(w >= 1 && q >= pow10_min_exponent && q <= pow10_max_exponent);
+    return &pow10_table[static_cast<size_t>(q - pow10_min_exponent)];
+  }
   // The top word of m * high(T): P's top word less zero or one.
   [[gnu::always_inline]] uint64_t top_word() const {
     return static_cast<uint64_t>((uint128{m} * row->high) >> 64);
@@ -166,20 +177,24 @@ float_rounding round_by_full_product(uint64_t w, int q);
 
 // Rung 2: rung 3's result from the top word H of m * high(T) alone, which
 // saves the product with T's low word; undecided where that cannot tell,
-// for rung 3 to decide. P's top word p2 is H or H + 1 (the rest of P adds
-// under 2^129 to H * 2^128), so X's bits from 128 up are H, H + 1 or H + 2.
-// When the bits of H below its round bit are at most their all-ones value
-// less two, adding two carries into neither the round bit nor the bits
-// above it, the top bit included, so H places the binade, the round bit
-// and the significand as p2 does; X's bits below the round bit are then
-// not all ones, and at least H's. A clear round bit rounds down; a set one
-// with some of H's bits below it set rounds up. Those are the cases
-// rung 3 decides so too; it takes any other, and subnormals and overflows.
-// A normal float has its round bit at k = 38 or 39 of p2, as its top bit is
-// 62 or 63; H shifted so that its top bit is 63 has it at 39, the bits
-// below it doubled when k = 38. Asking those bits to be below their
-// all-ones value less four then takes what either k allows, for k = 38
-// exactly. This runs for every value that rung 1 leaves; benchmark it.
+// for rung 3 to decide. With m * high(T) = H * 2^64 + L and T's low word
+// t0, X - H * 2^128 < L * 2^64 + m * t0 + 2^64 <= (2^64 - 1) * 2^64 +
+// (2^64 - 1)^2 + 2^64 < 2^129: X's bits from 128 up, as P's top word p2,
+// are H or H + 1, never more. When the bits of H below its round bit
+// are at most their all-ones value less one, adding one carries into
+// neither the round bit nor the bits above it, the top bit included, so H
+// places the binade, the round bit and the significand as p2 and X do, and
+// X's bits below the round bit are at least H's. A clear round bit rounds
+// down; a set one with some of H's bits below it set rounds up. Those are
+// the cases rung 3 decides so too; it takes any other, and subnormals and
+// overflows. A normal float has its round bit at k = 38 or 39 of p2, as its
+// top bit is 62 or 63; H shifted so that its top bit is 63 has it at 39,
+// the bits below it doubled when k = 38. The test asks those bits to be
+// below their all-ones value less four: at most the all-ones value less two
+// before the doubling for k = 38, less four for k = 39, a margin of one or
+// more beyond the one that is needed. So "at most" for "below" (<= for <)
+// changes no result, only which tokens rung 3 takes. This runs for every
+// value that rung 1 leaves: bench/compare.sh counts its instructions.
 [[gnu::always_inline]] inline float_rounding round_by_top_word(uint64_t w, int q) {
   decimal_product product(w, q);
   uint64_t h = product.top_word();
@@ -195,31 +210,6 @@ float_rounding round_by_full_product(uint64_t w, int q);
   }
   return {0, false};
 }
-
-// A real the reader scanned, before rounding.
-//
-// For `decimal` the value is (significand + 0.d1 d2 d3...) * 10^exponent,
-// where d1... are the `ntail` kept digits of `tail` and a set `tail_sticky`
-// stands for nonzero digits after them. For `hex` it is significand *
-// 2^exponent, and `sticky` stands for nonzero digits after it. For both,
-// `sticky` is set when anything nonzero follows the significand.
-struct float_token {
-  using form = float_form;
-  form kind = form::decimal;
-  bool negative = false;
-  bool sticky = false;
-  bool tail_sticky = false;
-  // Digits that went into the significand. A scan that takes digits a word
-  // at a time may count leading zeros among them; it takes no more than 19
-  // digits in all, and leaves longer runs to a scan that counts from the
-  // first nonzero digit on, the only kind that fills the tail.
-  int ndigits = 0;
-  int ntail = 0;
-  uint64_t significand = 0;
-  int64_t exponent = 0;  // saturated far beyond the float range
-  // ASCII digits, not terminated, and room for a word's store past them.
-  char tail[max_tail_digits + 8];
-};
 
 // Rung 4, out of line: the nearest float to a decimal token with a nonzero
 // significand w and a sticky tail, from w and w + 1; undecided, with the
@@ -267,52 +257,6 @@ uint32_t round_long_token(const float_token& t);
   f = std::bit_cast<float>(bits);
   return negative ? -f : f;
 }
-
-// The nearest float to (m + s) * 2^e, where 0 < s < 1 if `sticky` and s = 0
-// otherwise, for m > 0.
-uint32_t round_binary(uint64_t m, int64_t e, bool sticky);
-// round_binary(m, e, false) as a float, for m below 2^63 and e from -1023 to
-// 1023, with its common case inline: a normal float. (At -1023 the scale's
-// bits make zero, which sends the value to round_binary.) Converting m to float
-// rounds it to 24 bits, to nearest with ties to even, which is round_binary's
-// rounding of a normal result. Scaling that by 2^e, a normal double, is exact
-// in double or overflows it, and converting the result back is exact for a
-// normal float and gives infinity past the largest one, as round_binary does.
-// Below 2^-126 floats have fewer bits (and strtof's quirk applies), so those
-// and zero go to round_binary. A value just under 2^-126 that rounds up to it
-// at 24 bits has its first 24 bits set and rounds up to it as a subnormal
-// too. This runs for every hex value read; benchmark it.
-[[gnu::always_inline]] inline float round_binary_inline(uint64_t m, int64_t e) {
-  float rounded = static_cast<float>(static_cast<int64_t>(m));
-  double scale = std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52);
-  double scaled = static_cast<double>(rounded) * scale;
-  if (scaled >= 0x1p-126) return static_cast<float>(scaled);
-  return std::bit_cast<float>(m == 0 ? 0 : round_binary(m, e, false));
-}
-
-// The float nearest to (1 + f / 2^32) * 2^e, for f below 2^32 and e from
-// -1023 to 1023, the lowest bit of f standing for anything nonzero below it,
-// with its common case inline: a normal result. The leading one fixes where
-// the float's bits are: f's top 23, rounded at its bit 8 to nearest with
-// ties to even. A carry out of them goes on into the exponent, up to
-// infinity's bits past the largest float.
-[[gnu::always_inline]] inline float round_one_point_inline(uint64_t f, int64_t e) {
-  if (static_cast<uint64_t>(e + 126) > 253)
-    return std::bit_cast<float>(round_binary(uint64_t{1} << 32 | f, e - 32, false));
-  uint64_t rounded = (f + 0xff + ((f >> 9) & 1)) >> 9;
-  return std::bit_cast<float>(static_cast<uint32_t>(((e + 127) << 23) + rounded));
-}
-
-// A real the padded scan took: at most 19 decimal or 16 hex digits, with no
-// more digits after them. The fields mean what float_token's do.
-struct plain_float_token {
-  using form = float_form;
-  form kind = form::decimal;
-  bool negative = false;
-  int ndigits = 0;
-  uint64_t significand = 0;
-  int64_t exponent = 0;
-};
 
 // The float nearest to `token`.
 float convert_token(const float_token& token);

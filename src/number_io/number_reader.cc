@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "number_io/digit_words.h"
+#include "number_io/int_grammar.h"
+
 namespace {
 
 // An exponent this large is already far beyond every float; it stops growing.
@@ -36,7 +39,8 @@ const char* significand_digits(uint64_t& significand, int room, const char* p,
 }
 
 // Adds the digits from `p` on, before `end`, to the tail of `t`, a word at a
-// time while eight bytes are left; returns where they stop.
+// time while eight bytes are left; returns where they stop. Past the kept
+// digits only whether one is nonzero counts (fact 12).
 const char* tail_digits(float_token& t, const char* p, const char* end) {
   int ntail = t.ntail;
   uint64_t nonzero = 0, past_kept = 0;
@@ -235,15 +239,17 @@ scan_result number_reader::no_number_or_failure() const {
 }
 
 // The common case, decided on buffered bytes alone: up to nine digits with
-// an optional sign, then white space. Consumes nothing when it returns false.
-// This runs for every label; benchmark it.
+// an optional sign, then white space, which ends the token there; in range
+// with no check (facts 2, 3 and 5 of the grammar of %d). Consumes nothing
+// when it returns false. It runs for every read_int(): the labels that
+// read_padded_int leaves, and the max-min file's integers.
 bool number_reader::read_short_int(int32_t& value) {
   const char* p = pos_;
   bool negative = p < end_ && *p == '-';
   if (p < end_ && (*p == '-' || *p == '+')) ++p;
   const char* digits = p;
   uint32_t magnitude = 0;
-  while (p < end_ && is_decimal_digit(*p) && p - digits < 9)
+  while (p < end_ && is_decimal_digit(*p) && p - digits < max_unchecked_int_digits)
     magnitude = magnitude * 10 + static_cast<uint32_t>(*p++ - '0');
   if (p == digits || p == end_ || !is_c_space(*p)) return false;
   value = negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
@@ -251,6 +257,9 @@ bool number_reader::read_short_int(int32_t& value) {
   return true;
 }
 
+// The grammar of "%d" in code (int_grammar.h), after the short case: every
+// byte through peek(), across refills. Once the value passes 10^10, later
+// digits only mark it out of range (fact 4 of the grammar of %d).
 scan_result number_reader::read_int(int32_t& value) {
   skip_space();
   begin_token();
@@ -274,8 +283,7 @@ scan_result number_reader::read_int(int32_t& value) {
     c = peek();
   } while (is_decimal_digit(c));
   if (errno_ != 0) return scan_result::read_failed;
-  uint64_t limit = negative ? 2147483648u : 2147483647u;
-  if (huge || magnitude > limit) return scan_result::out_of_range;
+  if (huge || magnitude > max_int_magnitude(negative)) return scan_result::out_of_range;
   value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
                                         : static_cast<int64_t>(magnitude));
   return scan_result::ok;

@@ -11,6 +11,43 @@
 // The input is read with one read() call per refill, and only when the byte
 // the current number needs is not buffered yet, so a pipe whose writer stays
 // open never blocks a run that has what it needs.
+//
+// The reader's routes, in the order a read tries them. Each route either
+// takes the number, consuming what fscanf consumes and giving its value, or
+// consumes nothing and hands it on:
+//
+//   "%f", read_float() and read_float_at():
+//   1. The padded scan, read_padded_float, where more than padded_window
+//      bytes are buffered past the position (it lies below padded_limit_),
+//      from past one blank: no byte is checked against the end.
+//      a. short_decimal (decimal_shortcuts.h), for every value: a decimal
+//         token of at most 19 digits goes straight to the ladder,
+//         convert_decimal (float_convert.h); a whole number of at most
+//         seven digits is converted as an integer.
+//      b. Where short_decimal finds more than 19 digits: scan_long_decimal
+//         (long_decimal_scan.h), out of line, which checks the end once a
+//         word and gives up within 32 bytes of it.
+//      c. Where it finds digits and then an "x": short_hex_one, then, out
+//         of line, short_hex_zero and short_hex (hex_shortcuts.h).
+//      d. Anything else, and the hex tokens c does not take: the grammar,
+//         scan_float (float_grammar.h), over padded_source (padded_source.h),
+//         which gives up on runs longer than it takes (20 digits, 17 hex
+//         digits, 8 exponent digits).
+//      A route that gives up, and a token that is no number, go to 2.
+//   2. The bounded scan, read_bounded_float, out of line: white space
+//      skipped, then the grammar over the reader itself, every byte checked
+//      against the end, refilling the buffer. It never gives up, and it
+//      alone reports what is no number, the end of the input and a failed
+//      read(). It takes every read at or past padded_limit_, white space
+//      other than one blank before the number, and whatever 1 hands on.
+//
+//   "%d", read_int() and read_int_at() (its grammar: int_grammar.h):
+//   1. read_int_at() alone, at a line break with the padded window past
+//      it: read_padded_int (int_shortcut.h).
+//   2. read_int(): white space skipped, then read_short_int, on the
+//      buffered bytes, checked against their end.
+//   3. read_int()'s own scan of the grammar, through refills. It alone
+//      reports failures.
 #ifndef DENSESCALE_NUMBER_IO_NUMBER_READER_H_
 #define DENSESCALE_NUMBER_IO_NUMBER_READER_H_
 
@@ -23,9 +60,16 @@
 #include <string_view>
 
 #include "number_io/char_classes.h"
+#include "number_io/contract.h"
+#include "number_io/decimal_shortcuts.h"
 #include "number_io/float_convert.h"
 #include "number_io/float_grammar.h"
-#include "number_io/padded_shortcuts.h"
+#include "number_io/float_token.h"
+#include "number_io/hex_rounding.h"
+#include "number_io/hex_shortcuts.h"
+#include "number_io/int_shortcut.h"
+#include "number_io/long_decimal_scan.h"
+#include "number_io/padded_source.h"
 
 // How one read of a number ended.
 enum class scan_result {
@@ -86,6 +130,13 @@ class number_reader {
   // Inline: it runs for every line of a run.
   scan_result read_int_at(const char*& p, int32_t& value);
 
+  // The padded scan (route 1 above) of the number at `start`, which has at
+  // least padded_window buffered bytes from it on: read_float_at()'s first
+  // try, and `digits` as it sets it. Returns where the number ends, `value`
+  // set, or null for what it leaves to the bounded scan. It touches none of
+  // the reader's state: its callers keep the position where they like.
+  const char* read_padded_float(const char* start, float& value, const char*& digits);
+
   // Line and column, counting bytes from 1, where the last number tried
   // starts (or where the input ended, after end_of_file); of reads at a
   // cursor, only one that failed counts.
@@ -123,7 +174,6 @@ class number_reader {
     float value;
   };
 
-  const char* read_padded_float(const char* start, float& value, const char*& digits);
   padded_read read_long_float(const char* start);
   padded_read read_digits_then_x(const char* start);
   scan_result read_bounded_float(float& value);
@@ -160,13 +210,11 @@ class number_reader {
   char storage_[buffer_size];
 };
 
-// A number at `start` whose bytes are all buffered, scanned and converted
-// without a bound check per byte. Returns where it ends, or null for what
-// it leaves to the bounded scan. It touches none of the reader's state:
-// its callers keep the position where they like.
+// The routes 1a to 1d, in that order.
 [[gnu::always_inline]] inline const char* number_reader::read_padded_float(const char* start,
                                                                           float& value,
                                                                           const char*& digits) {
+  DENSESCALE_ASSERT(end_ - start >= padded_window);
   const char* p = start;
   plain_float_token t;
   short_scan quick = short_decimal(p, t);

@@ -1,8 +1,13 @@
-#include "number_io/padded_shortcuts.h"
+#include "number_io/long_decimal_scan.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "number_io/char_classes.h"
+#include "number_io/contract.h"
+#include "number_io/decimal_shortcuts.h"
+#include "number_io/digit_words.h"
 
 namespace {
 
@@ -33,6 +38,7 @@ int leading_zeros(const char* p, int n) {
 
 // The value of the `n` (0 to 19) digits from `p` on.
 [[gnu::always_inline]] inline uint64_t digits_at(const char* p, int n) {
+  DENSESCALE_ASSERT(n >= 0 && n <= max_significand_digits);
   uint64_t value = 0;
   for (; n >= 8; n -= 8, p += 8) value = value * 100'000'000 + digits_value(load_digit_word(p), 8);
   if (n > 0) value = value * digit_word_pow10[n] + digits_value(load_digit_word(p), n);
@@ -48,7 +54,8 @@ bool any_nonzero(const char* p, int n) {
 }
 
 // Adds the `n` digits from `p` on to the tail of `t`, as many as it keeps,
-// whole words at a time into the room past them.
+// whole words at a time into the room past them; of the rest only whether
+// one is nonzero counts (fact 12).
 [[gnu::always_inline]] inline void append_tail(float_token& t, const char* p, int n) {
   int kept = std::min(n, max_tail_digits - t.ntail);
   uint64_t nonzero = 0;
