@@ -27,19 +27,19 @@
 #include <string>
 #include <vector>
 
-#include "value_mix.h"
 #include "spellings.h"
+#include "value_mix.h"
 
 namespace {
 
 // One data set to write.
 struct data_set {
-  const char* name;    // file name stem
+  const char* name;  // file name stem
   uint64_t seed;
   int nfeatures;
   int nsamples;
-  bool two_classes;    // labels -1 and 1, else 0 to 9
-  bool mixed_forms;    // every feature mixes all forms, else each has one
+  bool two_classes;  // labels -1 and 1, else 0 to 9
+  bool mixed_forms;  // every feature mixes all forms, else each has one
 };
 
 // Writes `text` to `path`; false, with a message, if that fails.
@@ -52,7 +52,8 @@ bool write_file(const std::string& path, const std::string& text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   const int error = errno;
   if (std::fclose(f) != 0 || !written) {
-    std::fprintf(stderr, "generate_inputs: %s: %s\n", path.c_str(), std::strerror(written ? errno : error));
+    std::fprintf(stderr, "generate_inputs: %s: %s\n", path.c_str(),
+                 std::strerror(written ? errno : error));
     return false;
   }
   return true;

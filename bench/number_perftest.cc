@@ -44,9 +44,9 @@ void add_token(number_texts& t, const std::string& token) {
 // Reals in the generator's mix, and their features' bounds.
 struct real_data {
   number_texts texts;
-  std::vector<float> values;     // what strtof reads from each token
-  std::vector<double> echoed;    // the values widened, as the echo writes them
-  std::vector<double> scaled;    // the values scaled, as the output file has them
+  std::vector<float> values;   // what strtof reads from each token
+  std::vector<double> echoed;  // the values widened, as the echo writes them
+  std::vector<double> scaled;  // the values scaled, as the output file has them
 };
 
 const real_data& reals() {
@@ -84,7 +84,8 @@ int_data make_ints(bool wide) {
     // Two draws in two statements: their order must not be the compiler's.
     const uint32_t high = mix.below(65536);
     const uint32_t low = mix.below(65536);
-    const int32_t v = wide ? static_cast<int32_t>(high << 16 | low) : static_cast<int32_t>(low % 100);
+    const int32_t v =
+        wide ? static_cast<int32_t>(high << 16 | low) : static_cast<int32_t>(low % 100);
     add_token(d.texts, std::to_string(v));
     d.values.push_back(v);
   }
@@ -114,7 +115,8 @@ void read_float_number_reader(benchmark::State& state) {
     for (size_t k = 0; k < d.values.size(); ++k) {
       float v;
       if (check.read_float(v) != scan_result::ok || std::memcmp(&v, &d.values[k], sizeof v) != 0) {
-        state.SkipWithError(("number_reader differs from strtof on \"" + d.texts.tokens[k] + "\"").c_str());
+        state.SkipWithError(
+            ("number_reader differs from strtof on \"" + d.texts.tokens[k] + "\"").c_str());
         return;
       }
     }
@@ -160,7 +162,9 @@ BENCHMARK(read_float_strtof);
 // ---- Writing reals ----
 // Argument 0: the echoed values (floats widened), 1: the scaled values.
 
-const std::vector<double>& doubles(int64_t set) { return set == 0 ? reals().echoed : reals().scaled; }
+const std::vector<double>& doubles(int64_t set) {
+  return set == 0 ? reals().echoed : reals().scaled;
+}
 const char* doubles_name(int64_t set) { return set == 0 ? "echoed" : "scaled"; }
 
 // Room for many values, so writes land one after another as in a stream.
@@ -292,7 +296,8 @@ void write_int_format(benchmark::State& state) {
     *format_int(v, ours) = '\0';
     std::snprintf(theirs, sizeof theirs, "%d", static_cast<int>(v));
     if (std::strcmp(ours, theirs) != 0) {
-      state.SkipWithError(("format_int wrote " + std::string(ours) + ", snprintf " + theirs).c_str());
+      state.SkipWithError(
+          ("format_int wrote " + std::string(ours) + ", snprintf " + theirs).c_str());
       return;
     }
   }

@@ -71,9 +71,11 @@ int64_t median(std::vector<int64_t> times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char** separator = std::find_if(argv + 2, argv + argc, [](const char* a) { return std::strcmp(a, "--") == 0; });
+  char** separator =
+      std::find_if(argv + 2, argv + argc, [](const char* a) { return std::strcmp(a, "--") == 0; });
   const int runs = argc > 1 ? std::atoi(argv[1]) : 0;
-  if (runs <= 0 || separator == argv + argc || separator == argv + 2 || separator + 1 == argv + argc) {
+  if (runs <= 0 || separator == argv + argc || separator == argv + 2 ||
+      separator + 1 == argv + argc) {
     std::fprintf(stderr, "usage: paired_timer N COMMAND_A... -- COMMAND_B...\n");
     return 2;
   }
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
     times_a.push_back(a);
     times_b.push_back(b);
   }
-  std::printf("%lld %lld\n", static_cast<long long>(median(times_a)), static_cast<long long>(median(times_b)));
+  std::printf("%lld %lld\n", static_cast<long long>(median(times_a)),
+              static_cast<long long>(median(times_b)));
   return 0;
 }

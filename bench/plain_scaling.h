@@ -8,11 +8,10 @@
 #define DENSESCALE_BENCH_PLAIN_SCALING_H_
 
 /* `v` scaled onto the line that takes `a` to -1 and `b` to +1. */
-static inline double plain_scaled(float v, float a, float b)
-{
-    float sum = a + b;
-    float difference = b - a;
-    return ((double)v - 0.5 * (double)sum) / (0.5 * (double)difference);
+static inline double plain_scaled(float v, float a, float b) {
+  float sum = a + b;
+  float difference = b - a;
+  return ((double)v - 0.5 * (double)sum) / (0.5 * (double)difference);
 }
 
 #endif /* DENSESCALE_BENCH_PLAIN_SCALING_H_ */

@@ -32,7 +32,7 @@ inline constexpr benchmark_row mix_row = {
 
 // How one input writes its values.
 struct spelling {
-  benchmark_row row;   // row.input: the input's file stem
+  benchmark_row row;  // row.input: the input's file stem
   uint64_t seed;
   const char* format;  // snprintf's format for the value as a double, if any
   bool integer;        // integer bounds, values rounded to integers
@@ -40,6 +40,7 @@ struct spelling {
 };
 
 // Every spelling, in the order of the benchmark's table and chart.
+// clang-format off
 inline constexpr spelling spellings[] = {
     {{"integers", "integers", "integers", 30, 200}, 8001, "%.0f", true, spelling::printf_form},
     {{"fixed2", "`%.2f`", "%.2f", 30, 200}, 8002, "%.2f", false, spelling::printf_form},
@@ -57,6 +58,7 @@ inline constexpr spelling spellings[] = {
     {{"midpoints", "20-40 digits at or one unit off a float midpoint", "midpoints", 10, 0}, 8010,
      nullptr, false, spelling::midpoints},
 };
+// clang-format on
 
 // The exact decimal digits of the double `v` > 0, first one nonzero, and its
 // decimal exponent: v = 0.d1d2d3... * 10^exponent.

@@ -29,8 +29,8 @@ enum class number_form {
 // and the form of its values.
 struct feature_profile {
   number_form form = number_form::mixed;
-  double low = 0;    // the first bound's value, as its text reads
-  double high = 1;   // the second bound's value, always above `low`
+  double low = 0;   // the first bound's value, as its text reads
+  double high = 1;  // the second bound's value, always above `low`
   std::string low_text;
   std::string high_text;
 };
@@ -51,14 +51,11 @@ class value_mix {
   std::string text(double v, number_form form) {
     if (form == number_form::mixed) form = static_cast<number_form>(below(4));
     switch (form) {
-      case number_form::integer:
-        return format("%.0f", std::round(v));
+      case number_form::integer: return format("%.0f", std::round(v));
       case number_form::short_decimal:
         return trim_zeros(decimal(v, 2 + static_cast<int>(below(2))));
-      case number_form::long_decimal:
-        return decimal(v, 9 + static_cast<int>(below(5)));
-      default:
-        return exponent(v);
+      case number_form::long_decimal: return decimal(v, 9 + static_cast<int>(below(5)));
+      default: return exponent(v);
     }
   }
 

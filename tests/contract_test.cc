@@ -1,12 +1,11 @@
 // The number layer's contracts are checks where the build checks them (see
 // contract.h): a broken one aborts and names its condition; elsewhere it
 // compiles away, its condition never evaluated.
-#include "number_io/contract.h"
-
 #include <cstdint>
 
 #include <gtest/gtest.h>
 
+#include "number_io/contract.h"
 #include "number_io/digit_words.h"
 #include "number_io/float_convert.h"
 #include "number_io/float_token.h"

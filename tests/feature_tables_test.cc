@@ -20,9 +20,9 @@
 #include "data/feature_tables.h"
 #include "data/read_ranges.h"
 #include "data/read_samples.h"
+#include "data/run_stages.h"
 #include "data/scale_value.h"
 #include "data/write_scaled.h"
-#include "data/run_stages.h"
 #include "number_io/number_reader.h"
 #include "number_io/output_stream.h"
 #include "test_support.h"
@@ -124,12 +124,16 @@ TEST(read_ranges, reports_bad_files) {
       {"0 2000",
        "1:3: the sample count 2000 is over the limit of 1999; split the test file into runs of "
        "at most 1999 samples, each with its own max-min file"},
+      // clang-format off
       {"\xef\xbb\xbf" "2 3", "1:1: expected the feature count, found a UTF-8 byte-order mark"},
       {"2 \xef\xbb\xbf", "1:3: expected the sample count, found a UTF-8 byte-order mark"},
       {"\xef\xbb" "2 3", "1:1: expected the feature count, found \"\\xef\\xbb2\""},
+      // clang-format on
       {"101 5000", "1:1: the feature count 101 is over the limit of 100"},
-      {"4294967297 1", "1:1: the feature count is out of range (-2147483648 to 2147483647): \"4294967297\""},
-      {"1 -2147483649", "1:3: the sample count is out of range (-2147483648 to 2147483647): \"-2147483649\""},
+      {"4294967297 1",
+       "1:1: the feature count is out of range (-2147483648 to 2147483647): \"4294967297\""},
+      {"1 -2147483649",
+       "1:3: the sample count is out of range (-2147483648 to 2147483647): \"-2147483649\""},
       {"1.5 2", "1:2: expected the sample count, found \".5\""},
   };
   for (auto& c : cases) {
@@ -202,10 +206,14 @@ TEST(read_samples, reports_bad_files) {
        "1:6: expected the value of feature 1 of sample 1, found end of file; the max-min file "
        "asks for 1 sample of 2 features",
        "1 0.500000  "},
-      {0, 2, "7\n", "2:1: expected the label of sample 2, found end of file; the max-min file "
-       "asks for 2 samples of 0 features", "7 \n"},
+      {0, 2, "7\n",
+       "2:1: expected the label of sample 2, found end of file; the max-min file "
+       "asks for 2 samples of 0 features",
+       "7 \n"},
+      // clang-format off
       {1, 1, "\xef\xbb\xbf" "1 2", "1:1: expected the label of sample 1, found a UTF-8 byte-order mark", ""},
       {1, 1, "1 \xef\xbb\xbf" "2", "1:3: expected the value of feature 0 of sample 1, found a UTF-8 byte-order mark", "1 "},
+      // clang-format on
       {1, 1, "x 1", "1:1: expected the label of sample 1, found \"x\"", ""},
       {1, 2, "1 2\n3 abc", "2:3: expected the value of feature 0 of sample 2, found \"abc\"",
        "1 2.000000  \n3 "},
@@ -227,8 +235,7 @@ TEST(read_samples, reports_bad_files) {
 }
 
 // The samples `text` read through read() in chunks of `max_read` bytes.
-outcome run_samples_in_chunks(const std::string& text, size_t max_read,
-                              feature_tables& tables) {
+outcome run_samples_in_chunks(const std::string& text, size_t max_read, feature_tables& tables) {
   memory_file file("samples");
   if (!file.fill(text)) return {"cannot fill the file", ""};
   number_reader in(file.fd(), max_read);
@@ -250,9 +257,9 @@ struct long_samples {
   std::vector<int32_t> labels;
 
   long_samples(int32_t line, int32_t feature, const char* bad) {
-    const char* spellings[] = {"0.5",     "-12.25", "3e-2", "0x1.8p3", "+8",  "1234567.0",
-                               "-7",      "\t 2.5", "1e+",  "9.75e-1", "0X1P-3",
-                               "0.100000000000000005551115123125782702118"};
+    const char* spellings[] = {
+        "0.5", "-12.25", "3e-2", "0x1.8p3", "+8",     "1234567.0",
+        "-7",  "\t 2.5", "1e+",  "9.75e-1", "0X1P-3", "0.100000000000000005551115123125782702118"};
     for (int32_t i = 1, k = 0; i <= samples && error.empty(); ++i) {
       // Labels of the short route and past it.
       const char* label = std::array{"7", "-42", "+1234567", "123456789"}[i - 1];
@@ -277,9 +284,8 @@ struct long_samples {
             ": expected the value of feature " + std::to_string(j) + " of sample " +
             std::to_string(i) + ", found " +
             (bad != nullptr ? "\"" + std::string(bad) + "\""
-                            : "end of file; the max-min file asks for " +
-                                  std::to_string(samples) + " samples of " +
-                                  std::to_string(features) + " features");
+                            : "end of file; the max-min file asks for " + std::to_string(samples) +
+                                  " samples of " + std::to_string(features) + " features");
     if (bad != nullptr) text += bad;
   }
 };
@@ -294,8 +300,8 @@ TEST(read_samples, reads_long_lines_in_chunks_as_from_memory) {
   struct {
     int32_t line, feature;
     const char* bad;
-  } cases[] = {{0, 0, ""},     {3, 37, "abc"},    {2, 1, "+e5"}, {4, 39, "--1"},
-               {1, 0, "x"},    {4, 25, nullptr},  {3, 1, nullptr}};
+  } cases[] = {{0, 0, ""},  {3, 37, "abc"},   {2, 1, "+e5"},  {4, 39, "--1"},
+               {1, 0, "x"}, {4, 25, nullptr}, {3, 1, nullptr}};
   for (auto& c : cases) {
     long_samples want(c.line, c.feature, c.bad);
     for (size_t max_read : {0, 1, 5, 63, 64, 65, 127, 700, 1000, 4096}) {
@@ -310,8 +316,7 @@ TEST(read_samples, reads_long_lines_in_chunks_as_from_memory) {
       for (size_t n = 0; n < want.values.size(); ++n) {
         float got = tables->values[n % long_samples::features][n / long_samples::features + 1];
         EXPECT_EQ(std::memcmp(&got, &want.values[n], sizeof got), 0)
-            << where << ": value " << n << " " << std::hexfloat << got << " not "
-            << want.values[n];
+            << where << ": value " << n << " " << std::hexfloat << got << " not " << want.values[n];
       }
       auto memory_tables = tables_for(long_samples::features, long_samples::samples);
       EXPECT_EQ(o.echo, run_samples(want.text, *memory_tables).echo) << where;
@@ -388,6 +393,7 @@ TEST(scale_value, maps_bounds_onto_minus_one_and_one) {
     float v, first, second;
     const char* written;
   } cases[] = {
+      // clang-format off
       {5, 0, 10, "0.000000"},     {1, -1, 1, "1.000000"},     {0, 0, 10, "-1.000000"},
       {10, 0, 10, "1.000000"},    {20, 0, 10, "3.000000"},    {-10, 0, 10, "-3.000000"},
       {10, 10, 0, "-1.000000"},   {0, 10, 0, "1.000000"},     {5, 10, 0, "-0.000000"},
@@ -399,6 +405,7 @@ TEST(scale_value, maps_bounds_onto_minus_one_and_one) {
       {1, -INFINITY, INFINITY, nullptr}, {1, INFINITY, INFINITY, nullptr},
       {1, NAN, 1, nullptr},               {1, 1, -NAN, nullptr},
       {NAN, 0, 1, nullptr},               {-INFINITY, 1, INFINITY, nullptr},
+      // clang-format on
   };
   for (auto& c : cases) {
     char machine[400];
@@ -524,9 +531,9 @@ TEST(read_samples, echoes_as_printf_at_every_block_size) {
 // signs, leading zeros, lengths around seven digits and separators vary,
 // and every value is stored as strtof reads it.
 TEST(read_samples, echoes_whole_numbers_as_printf) {
-  std::vector<std::string> tokens = {"0",       "-0",        "+0",       "7",        "-7",
-                                     "+7",      "00",        "-00",      "007",      "-0010",
-                                     "10",      "9999999",   "-9999999", "+1234567", "12345678",
+  std::vector<std::string> tokens = {"0",         "-0",      "+0",       "7",         "-7",
+                                     "+7",        "00",      "-00",      "007",       "-0010",
+                                     "10",        "9999999", "-9999999", "+1234567",  "12345678",
                                      "-16777217", "0x10",    "5.",       "2147483648"};
   constexpr int32_t features = 10, samples = max_samples;
   std::mt19937_64 bits(20261223);
@@ -563,7 +570,8 @@ TEST(read_samples, echoes_whole_numbers_as_printf) {
     for (int32_t j = 0; j < features; ++j) {
       const std::string& token = tokens[static_cast<size_t>((i - 1) * features + j)];
       const float expected = std::strtof(token.c_str(), nullptr);
-      ASSERT_EQ(std::memcmp(&tables->values[j][i], &expected, sizeof expected), 0) << "\"" << token << "\"";
+      ASSERT_EQ(std::memcmp(&tables->values[j][i], &expected, sizeof expected), 0)
+          << "\"" << token << "\"";
     }
   }
   EXPECT_EQ(at, o.echo.size());

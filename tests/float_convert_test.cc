@@ -114,7 +114,8 @@ TEST(pow10_table, holds_the_powers_of_ten_to_128_bits) {
     int b = p.binary_exponent;
     if (q >= 0) {
       // 10^q = T * 2^b exactly.
-      EXPECT_EQ(compare_big(shifted(t, std::max(b, 0)), shifted(power_of_ten(q), std::max(-b, 0))), 0)
+      EXPECT_EQ(compare_big(shifted(t, std::max(b, 0)), shifted(power_of_ten(q), std::max(-b, 0))),
+                0)
           << "q = " << q;
     } else {
       // T = floor(2^-b / 10^-q).
@@ -130,6 +131,7 @@ TEST(pow10_table, holds_the_powers_of_ten_to_128_bits) {
 // The ends of the float range and the edges inside it, each as strtof
 // reads it.
 TEST(float_convert, edges_of_the_range_read_as_strtof_reads_them) {
+  // clang-format off
   const std::vector<std::string> cases = {
       // The largest float, the midpoint above it (which rounds to infinity)
       // and its neighbours one unit away in the last digit.
@@ -163,6 +165,7 @@ TEST(float_convert, edges_of_the_range_read_as_strtof_reads_them) {
       "0x1.400001p-148", "0x1.4000008p-148", "0x2.800001p-149", "0x1.000001p-127",
       "0x1.800001p-127", "0x1.0000010000000000001p-150", "0x1.fffffep-127", "0x1.ffffffp-127",
   };
+  // clang-format on
   for (const std::string& text : cases) {
     expect_reads_as_strtof(text);
     expect_reads_as_strtof("-" + text);
@@ -186,10 +189,11 @@ TEST(float_convert, the_top_word_route_agrees_with_the_full_product) {
     EXPECT_EQ(got.decided, want.decided) << w << "e" << q;
   };
   for (int i = 0; i < 400'000 && !HasFailure(); ++i) {
-    int q = pow10_min_exponent + static_cast<int>(rng() % (pow10_max_exponent - pow10_min_exponent + 1));
+    int q = pow10_min_exponent +
+            static_cast<int>(rng() % (pow10_max_exponent - pow10_min_exponent + 1));
     uint64_t w = rng() >> (rng() % 64);
     if (w == 0) w = 1;
-    if (i % 4 == 1) w = (w | 1) << (rng() % 40);  // trailing zeros
+    if (i % 4 == 1) w = (w | 1) << (rng() % 40);            // trailing zeros
     if (i % 4 == 2) q = static_cast<int>(rng() % 90) - 60;  // mostly normal floats
     for (uint64_t v : {w, w + 1, w - 1})
       if (v != 0) expect_same(v, q);
@@ -241,7 +245,8 @@ TEST(float_convert, midpoints_and_their_neighbours_read_as_strtof_reads_them) {
     std::string exact = exact_decimal(midpoint_above(std::fabs(f)));
     for (const std::string& text :
          {exact, last_digit_moved(exact, 1), last_digit_moved(exact, -1),
-          exact.substr(0, exact.find('e')) + std::string(200, '0') + "1" + exact.substr(exact.find('e')),
+          exact.substr(0, exact.find('e')) + std::string(200, '0') + "1" +
+              exact.substr(exact.find('e')),
           exact.substr(0, std::min<size_t>(21, exact.find('e'))) + exact.substr(exact.find('e'))}) {
       expect_reads_as_strtof(text);
     }
@@ -262,11 +267,11 @@ TEST(float_convert, midpoints_cut_short_read_as_strtof_reads_them) {
     const char* name;
     uint64_t seed;
     int floats;
-    int period;             // of the draws, which ...
-    int near_largest;       // ... near the largest float at this place (-1: none)
-    int near_least;         // ... subnormal or near the least normal at this one
-    size_t first_cut;       // bytes kept of "d.ddd...", the first digit and the point
-    size_t last_cut;        // included; 0: every digit
+    int period;        // of the draws, which ...
+    int near_largest;  // ... near the largest float at this place (-1: none)
+    int near_least;    // ... subnormal or near the least normal at this one
+    size_t first_cut;  // bytes kept of "d.ddd...", the first digit and the point
+    size_t last_cut;   // included; 0: every digit
   } cases[] = {
       // 2 bytes are the first digit and the point, 20 hold 19 digits.
       {"1 to 19 digits", 0x5'40b7'c075ULL, 6'000, 5, 0, 1, 1, 20},
@@ -338,7 +343,8 @@ TEST(float_convert, hex_tokens_read_as_strtof_reads_them) {
     for (int k = 0; k < length; ++k) mantissa += digits[rng() % 22];
     // Runs of zeros or of fs, where rounding is closest to a tie.
     if (rng() % 3 == 0)
-      for (int k = 1 + static_cast<int>(rng() % 8); k < length; ++k) mantissa[k] = rng() % 2 ? '0' : 'f';
+      for (int k = 1 + static_cast<int>(rng() % 8); k < length; ++k)
+        mantissa[k] = rng() % 2 ? '0' : 'f';
     size_t point = rng() % (mantissa.size() + 1);
     std::string text = "0x" + mantissa.substr(0, point) + "." + mantissa.substr(point);
     // The value is about 16^point * 2^p: aim it anywhere from below the

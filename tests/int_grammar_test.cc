@@ -4,8 +4,6 @@
 // scan through refills of one byte. Each gives the result, the value and
 // the bytes consumed that the C library gives, and says out of range where
 // strtoll's value does not fit 32 bits.
-#include "number_io/int_grammar.h"
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "number_io/int_grammar.h"
 #include "number_io/int_shortcut.h"
 #include "number_io/number_reader.h"
 #include "number_io/padded_source.h"
@@ -42,8 +41,7 @@ c_library_int read_by_c_library(const std::string& text) {
   errno = 0;
   long long wide = std::strtoll(text.c_str(), nullptr, 10);
   bool fits = errno == 0 && wide >= INT32_MIN && wide <= INT32_MAX;
-  return {fits ? scan_result::ok : scan_result::out_of_range, value,
-          static_cast<size_t>(consumed)};
+  return {fits ? scan_result::ok : scan_result::out_of_range, value, static_cast<size_t>(consumed)};
 }
 
 // Texts for "%d": white space or none, signs, leading zeros, digit runs of
@@ -51,17 +49,19 @@ c_library_int read_by_c_library(const std::string& text) {
 std::vector<std::string> generated_texts(std::mt19937_64& rng) {
   const char* spaces[] = {"", "", " ", "\t", "\n", " \n\r\v\f"};
   const char* signs[] = {"", "", "-", "+", "--", "+-", "-+"};
-  const char* ends[] = {"", " ", "\t", "\n", "\r", "\v", "\f", ":", "/", "x", ".",
-                        "e", "-", "+", "a", "\x7f", "\x80", "\xff"};
+  const char* ends[] = {"",  " ", "\t", "\n", "\r", "\v", "\f",   ":",    "/",
+                        "x", ".", "e",  "-",  "+",  "a",  "\x7f", "\x80", "\xff"};
+  // clang-format off
   const char* limits[] = {"2147483647", "2147483648", "2147483646", "4294967295",
                           "4294967296", "9999999999", "10000000000", "99999999999",
                           "9223372036854775807", "9223372036854775808",
                           "18446744073709551616", "999999999", "1000000000", "9999999",
                           "10000000", "0"};
+  // clang-format on
   std::vector<std::string> texts;
   for (int i = 0; i < 20'000; ++i) {
     std::string digits = i % 4 == 0 ? limits[rng() % std::size(limits)]
-                                     : random_digits(rng, rng() % (rng() % 2 ? 9 : 24));
+                                    : random_digits(rng, rng() % (rng() % 2 ? 9 : 24));
     digits.insert(0, std::string(rng() % 3 == 0 ? rng() % 12 : 0, '0'));
     std::string text = spaces[rng() % std::size(spaces)];
     text += signs[rng() % std::size(signs)] + digits + ends[rng() % std::size(ends)];
@@ -74,8 +74,8 @@ std::vector<std::string> generated_texts(std::mt19937_64& rng) {
 }
 
 // One scan's reading of a text beside the C library's.
-void expect_as_c_library(const char* scan, const std::string& text, scan_result got,
-                         int32_t value, size_t consumed) {
+void expect_as_c_library(const char* scan, const std::string& text, scan_result got, int32_t value,
+                         size_t consumed) {
   c_library_int want = read_by_c_library(text);
   std::string about = std::string(scan) + " on \"" + escape_bytes(text) + "\"";
   ASSERT_EQ(static_cast<int>(got), static_cast<int>(want.result)) << about << ": the result";

@@ -169,18 +169,19 @@ TEST(number_reader, the_hex_float_range_ends_at_two_to_the_128) {
     const char* text;
     float value;
   } cases[] = {
+      // clang-format off
       {"0x1p127", 0x1p127f},           {"0x1.fffffep127", 0x1.fffffep127f},
       {"0x8p124", 0x1p127f},           {"0x10p123", 0x1p127f},
       {"0x0.1p131", 0x1p127f},         {"0x1.ffffffp127", INFINITY},
       {"0x1.fffffefp127", 0x1.fffffep127f}, {"-0x1p127", -0x1p127f},
+      // clang-format on
   };
   for (const auto& c : cases) {
     number_reader in{std::string_view(c.text)};
     float f = 0;
     ASSERT_EQ(in.read_float(f), scan_result::ok) << c.text;
     EXPECT_EQ(std::bit_cast<uint32_t>(f), std::bit_cast<uint32_t>(c.value))
-        << c.text << ": read " << hexfloat(f) << ", want "
-        << hexfloat(c.value);
+        << c.text << ": read " << hexfloat(f) << ", want " << hexfloat(c.value);
   }
 }
 
@@ -245,6 +246,7 @@ TEST(number_reader, tokens_at_the_edges_of_the_short_route_read_as_sscanf_reads_
   // and eight, a point or letter with nothing after it, and bytes after the
   // token that are or are not part of it.
   const std::string more(80, '7');
+  // clang-format off
   for (const char* token :
        {"5", "5.", "-5.", "+5.e3", "5.e", "1e", "1e+", "1e-7", "1e0", "1e00", "1e+07", "1e012", "1e100", "1e-100", "1e+1234567", "1e12345678",
         "1234567", "1234567.", "12345678", "1234567.8", "1234567.89", "0.12345678",
@@ -256,6 +258,7 @@ TEST(number_reader, tokens_at_the_edges_of_the_short_route_read_as_sscanf_reads_
         "0.000000000000000000001", "1.234567890123456", "1.2345678901234567",
         "1.23456789012345678", "1.234567890123456x", "12.345678901234567e+05", "1e12x",
         "1e-12.", "1.5e-09", ".5", "/.5", ":.5", "0.", "9.e1", "9.9"}) {
+    // clang-format on
     const std::string text = token;
     for (const std::string& after : {" " + more, "\t" + more, "\n" + more}) {
       expect_sequence_like_libc(text + after, {conversion::real});
@@ -273,7 +276,8 @@ TEST(number_reader, tokens_at_the_edges_of_the_short_route_read_as_sscanf_reads_
 // the input for the padded scan, and just too near for it.
 TEST(number_reader, seeded_mantissas_around_the_point_read_as_sscanf_reads_them) {
   std::mt19937_64 rng(0x0d1'9e75ULL);
-  const char* const exponents[] = {"", "e", "E+", "e-", "e#", "E+#", "e-#", "e##", "e-##", "e+###",
+  const char* const exponents[] = {"",         "e",         "E+",       "e-",   "e#",
+                                   "E+#",      "e-#",       "e##",      "e-##", "e+###",
                                    "e#######", "e-#######", "e########"};
   const char* const afters[] = {"", " 7", "\t", "\n5", ".5", "e5", "x", "+1", "5"};
   for (int whole = 1; whole <= 7; ++whole) {
@@ -303,6 +307,7 @@ TEST(number_reader, seeded_mantissas_around_the_point_read_as_sscanf_reads_them)
 // lead with zeros, run past 19 digits before the point, and end in every
 // exponent form and in bytes that end the token or are part of no number.
 TEST(number_reader, long_mantissas_read_as_sscanf_reads_them_wherever_they_end) {
+  // clang-format off
   std::vector<std::string> cases = {
       "1.000000059604644775390625", "1.000000059604644775390624999999999999",
       "-1.0000000596046447753906250000000000001", "000000000000000000000001.5000000000000000000001",
@@ -317,6 +322,7 @@ TEST(number_reader, long_mantissas_read_as_sscanf_reads_them_wherever_they_end) 
       "1.2345678901234567890123\x01", "0x1.23456789012345678901234p3",
       "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625e-46",
   };
+  // clang-format on
   // Runs of 20, 24 and 40 digits with the point at each place, and after
   // leading zeros.
   for (std::string run : {"98765432101234567890", "987654321012345678909876",
@@ -336,6 +342,7 @@ TEST(number_reader, hex_tokens_at_the_edges_of_the_short_route_read_as_sscanf_re
   // up to seven digits and no point), then an optional "p", sign and one to
   // seven digits, whatever follows; these are at and past each of its
   // limits, in both cases, and with each kind of byte after them.
+  // clang-format off
   const char* cases[] = {
       "0x1p+0", "0x0p+0", "0X1.8P+3", "0x1.8p3", "0x1.8P-3", "0x1.p3", "0x1.", "0x1", "0x0",
       "0xf.fp1", "0xA.bCp-1", "0x1234567p0", "0x12345678p0", "0x12.8p1", "0x1.8.5", "0x1.8e5",
@@ -361,6 +368,7 @@ TEST(number_reader, hex_tokens_at_the_edges_of_the_short_route_read_as_sscanf_re
       "0x0.0p+0", "0X0P-0", "0x0.0P+5", "0x0p+", "0x0.0p", "0x0.0", "0x0.0p-1234567",
       "0x0.0p12345678", "0x0.00p+0", "0x0,0p+0", "0x0.1p+0",
   };
+  // clang-format on
   const std::string more(80, '7');
   for (const char* token : cases) {
     for (const char* sign : {"", "-", "+"}) {
@@ -380,9 +388,9 @@ TEST(number_reader, hex_tokens_at_the_edges_of_the_short_route_read_as_sscanf_re
 // window's start.
 TEST(number_reader, hex_tokens_read_as_sscanf_reads_them_wherever_they_end) {
   const char* cases[] = {
-      "0x1.99999ap-4",      "-0x1.9e12b5f6e3f4fp+2", "0x1.fffffffffffffp+127", "0x1.p3",
+      "0x1.99999ap-4",        "-0x1.9e12b5f6e3f4fp+2", "0x1.fffffffffffffp+127", "0x1.p3",
       "0x1.00000080000001p0", "0x1.000000800000000p0", "0x1.0000008000000000p0", "0x1.8",
-      "0X1.ABCDEF0123456P-9", "0x1.0123456789abcdef", "-0x1.fffffe8p127",      "0x1.000001p-130",
+      "0X1.ABCDEF0123456P-9", "0x1.0123456789abcdef",  "-0x1.fffffe8p127",       "0x1.000001p-130",
   };
   for (const char* token : cases)
     for (size_t pad = 0; pad <= 72 && failures() < 40; ++pad)
@@ -422,8 +430,8 @@ void expect_hex_run(const char* name, hex_run got, const char* bytes) {
 TEST(number_reader, hex_runs_scan_as_strtoul_reads_them) {
   std::mt19937_64 rng(0x4e8'2016'5ca9ULL);
   const char* digits = "0123456789abcdefABCDEF";
-  const char edges[] = {'/', ':', '@', 'G', '`', 'g', 'p', 'P', 'x', '.', ' ', '\0',
-                        '\x80', '\xb0', '\xc1', '\xe6', '\xff', '\x10', '\x7f'};
+  const char edges[] = {'/', ':',  '@',    'G',    '`',    'g',    'p',    'P',    'x',   '.',
+                        ' ', '\0', '\x80', '\xb0', '\xc1', '\xe6', '\xff', '\x10', '\x7f'};
   for (int i = 0; i < 100'000 && failures() < 40; ++i) {
     char bytes[16];
     int length = static_cast<int>(rng() % 17);
@@ -480,10 +488,11 @@ TEST(number_reader, generated_hex_tokens_read_as_sscanf_reads_them) {
 TEST(number_reader, reads_back_to_back_as_a_chain_of_sscanf_calls) {
   std::vector<conversion> reals = {conversion::real};
   std::vector<conversion> int_then_reals = {conversion::integer, conversion::real};
-  for (const char* text : {"1.0.5", "1e+ 2", "nan(12)", "1..5", "1e5e5", "-.5.5.5", "0x1p 3",
-                           "0x1.8p1.5", "infinity5", "infx", "1e+-5", "12abc", "3 4\n5\r\n6",
-                           "0x0x1", ".5.5.5-1", "inf-inf+nan", "1,5", "12x5", "-1X",
-                           "+1234567x1", "00x1p1", "0x1.8x"}) {
+  for (const char* text :
+       {"1.0.5",       "1e+ 2",      "nan(12)",   "1..5",        "1e5e5", "-.5.5.5",
+        "0x1p 3",      "0x1.8p1.5",  "infinity5", "infx",        "1e+-5", "12abc",
+        "3 4\n5\r\n6", "0x0x1",      ".5.5.5-1",  "inf-inf+nan", "1,5",   "12x5",
+        "-1X",         "+1234567x1", "00x1p1",    "0x1.8x"}) {
     expect_sequence_like_libc(text, reals);
     expect_sequence_like_libc(text, int_then_reals);
   }
@@ -529,14 +538,17 @@ class text_grammar {
   std::string digits(const char* alphabet, size_t radix) {
     size_t n;
     uint64_t r = pick(100);
-    if (r < 15) n = 0;
-    else if (r < 85) n = 1 + pick(9);
-    else if (r < 97) n = 10 + pick(60);
-    else n = 100 + pick(1200);
+    if (r < 15)
+      n = 0;
+    else if (r < 85)
+      n = 1 + pick(9);
+    else if (r < 97)
+      n = 10 + pick(60);
+    else
+      n = 100 + pick(1200);
     std::string s(n, '0');
     bool zeros = pick(4) == 0;
-    for (size_t i = 0; i < n; ++i)
-      s[i] = (zeros && i < n / 2) ? '0' : alphabet[pick(radix)];
+    for (size_t i = 0; i < n; ++i) s[i] = (zeros && i < n / 2) ? '0' : alphabet[pick(radix)];
     return s;
   }
 
@@ -548,8 +560,10 @@ class text_grammar {
   std::string exponent(char letter) {
     std::string s(1, pick(2) ? letter : static_cast<char>(letter - 32));
     uint64_t r = pick(4);
-    if (r == 0) s += '-';
-    else if (r == 1) s += '+';
+    if (r == 0)
+      s += '-';
+    else if (r == 1)
+      s += '+';
     uint64_t d = pick(10);
     if (d == 0) return s;
     if (d < 8) return s + std::to_string(pick(d < 4 ? 50 : 400));
@@ -590,7 +604,7 @@ class text_grammar {
     static const char ascii[] = " \t\n\r.+-eEpPxXnNiIaAfF0123456789()_,;#";
     uint64_t r = pick(4);
     if (r == 0) return std::string(1, static_cast<char>(0x80 + pick(128)));  // non-ASCII
-    if (r == 1) return std::string(1, static_cast<char>(1 + pick(126)));    // any but NUL
+    if (r == 1) return std::string(1, static_cast<char>(1 + pick(126)));     // any but NUL
     return std::string(1, ascii[pick(sizeof ascii - 1)]);
   }
 
@@ -622,9 +636,7 @@ TEST(number_reader, random_text_with_more_to_follow_reads_as_sscanf_reads_it) {
     std::string text;
     while (text.size() < 150) {
       switch (grammar.pick(4)) {
-        case 0:
-          text += grammar.next();
-          break;
+        case 0: text += grammar.next(); break;
         case 1:
           std::snprintf(plain, sizeof plain, "%" PRId32,
                         static_cast<int32_t>(grammar.rng()() >> grammar.pick(64)));
@@ -659,7 +671,8 @@ TEST(number_reader, renderings_of_random_floats_read_as_strtof_reads_them) {
   for (int i = 0; i < 60'000 && failures() < 40; ++i) {
     uint32_t bits = static_cast<uint32_t>(rng());
     double d = static_cast<double>(std::bit_cast<float>(bits));
-    for (const char* format : {"%.9g", "%a", "%.6g", "%.120g", "%.12e", "%.15e", "%.16e", "%.18e"}) {
+    for (const char* format :
+         {"%.9g", "%a", "%.6g", "%.120g", "%.12e", "%.15e", "%.16e", "%.18e"}) {
       std::snprintf(text, sizeof text, format, d);
       expect_reads_as_strtof(text);
     }
@@ -810,8 +823,8 @@ void expect_same_through_fd(const std::string& text, const std::vector<conversio
     int fd = file.hold(text);
     auto in = std::make_unique<number_reader>(fd, max_read);
     for (size_t i = 0; i < memory.size(); ++i) {
-      std::string where = "read " + std::to_string(i) + " of " + shown(text) +
-                          " in chunks of " + std::to_string(max_read);
+      std::string where = "read " + std::to_string(i) + " of " + shown(text) + " in chunks of " +
+                          std::to_string(max_read);
       int64_t before = in->offset();
       event e = read_one(*in, pattern[i % pattern.size()]);
       const event& m = memory[i];
@@ -1018,9 +1031,11 @@ TEST(number_reader, completes_the_text_of_a_failed_number_from_a_file) {
       {"1 ab\tcd", conversion::real, scan_result::no_number, "ab"},
       {"2 3\n  -x\n", conversion::real, scan_result::no_number, "-x"},
       {"1 2 nan(", conversion::real, scan_result::no_number, "("},
-      {"1 " + std::string(100, 'q'), conversion::real, scan_result::no_number, std::string(64, 'q')},
+      {"1 " + std::string(100, 'q'), conversion::real, scan_result::no_number,
+       std::string(64, 'q')},
       {"4294967297", conversion::integer, scan_result::out_of_range, "4294967297"},
-      {long_digits + " 1", conversion::integer, scan_result::out_of_range, long_digits.substr(0, 64)},
+      {long_digits + " 1", conversion::integer, scan_result::out_of_range,
+       long_digits.substr(0, 64)},
   };
   file_of file;
   for (const auto& c : cases) {
@@ -1134,7 +1149,8 @@ run_step read_step(number_reader& in, conversion how, bool at_cursor, const std:
   } else {
     s.kind = in.read_int(s.int_value);
   }
-  if (how == conversion::real && s.kind == scan_result::ok) s.float_bits = std::bit_cast<uint32_t>(f);
+  if (how == conversion::real && s.kind == scan_result::ok)
+    s.float_bits = std::bit_cast<uint32_t>(f);
   s.offset = in.offset();
   if (s.kind != scan_result::ok) {
     s.line = in.line();
@@ -1150,14 +1166,14 @@ run_step read_step(number_reader& in, conversion how, bool at_cursor, const std:
 // that fails; every step must agree.
 void expect_cursor_reads_as_reader(const std::string& text, std::string_view pattern,
                                    file_of (&files)[2]) {
-  for (size_t max_read : {size_t{0}, size_t{1}, size_t{3}, size_t{64}, size_t{4096},
-                          number_reader::buffer_size}) {
+  for (size_t max_read :
+       {size_t{0}, size_t{1}, size_t{3}, size_t{64}, size_t{4096}, number_reader::buffer_size}) {
     // Each its own copy: guarded() keeps one, a descriptor has one offset.
     std::string copy = text;
     std::unique_ptr<number_reader> readers[2];
     for (int k = 0; k < 2; ++k)
       readers[k] = max_read == 0 ? std::make_unique<number_reader>(k == 0 ? guarded(text)
-                                                                           : std::string_view(copy))
+                                                                          : std::string_view(copy))
                                  : std::make_unique<number_reader>(files[k].hold(text), max_read);
     for (size_t i = 0; i < 64; ++i) {
       conversion how = pattern[i % pattern.size()] == 'i' ? conversion::integer : conversion::real;
@@ -1190,7 +1206,8 @@ TEST(number_reader, reads_at_the_cursor_as_through_the_reader) {
       {"1 2 3\n2147483648 5 6\n", "iff"},
       {"1 2 3\n-2147483648 5 6\n-2147483649 1 1\n", "iff"},
       {"1 2\n\n\n  \t3 4\n\v\f5 infinity\n6 -INF\n7 1e\n", "if"},
-      {"9 1.5 2.5 3.5 4.5 5.5 6.5 7.5 8.5 9.5 10.5 11.5 12.5 13.5 14.5 15.5 16.5 0x1p-149", "ifffffffffffffffff"},
+      {"9 1.5 2.5 3.5 4.5 5.5 6.5 7.5 8.5 9.5 10.5 11.5 12.5 13.5 14.5 15.5 16.5 0x1p-149",
+       "ifffffffffffffffff"},
       {"1 1.5e+ 2", "iff"},
       {"1 00000000000000000000000000000000000000000001 2 3 4 5 6 7 8 9 10 11 12 13 14", "if"},
       {"1 0.0000000000000000000000000000000012345678901234567890e20 7 7 7 7 7 7 7 7 7", "if"},

@@ -69,6 +69,7 @@ inline std::string random_digits(std::mt19937_64& rng, size_t n) {
 // words, hex forms, white space, long digit strings and float midpoints.
 inline const std::vector<std::string>& edge_tokens() {
   static const std::vector<std::string> forms = [] {
+    // clang-format off
     std::vector<std::string> v = {
         "", " ", "0", "-0", "+0", "1", "-1", "+1", "007", "-007.50", "000000000000000000000001",
         ".5", "-.5", "+.5", "5.", "-5.", ".", "-.", "+.", "..5", "-", "+", "+-1", "-+1", "--1",
@@ -118,6 +119,7 @@ inline const std::vector<std::string>& edge_tokens() {
         "1.0000000000000000000", "1.00000000000000000001", "0.99999999999999999999",
         "12abc", "1\xff", "\xff", "\x80" "1", "1,5", "1_000", "(1)", "1\r\n", "-1\r\n2",
     };
+    // clang-format on
     // Every C white-space byte as leading space, alone and mixed.
     for (const char* space : {" ", "\t", "\n", "\v", "\f", "\r", "\r\n", " \t\n\v\f\r"}) {
       v.push_back(std::string(space) + "1.5");

@@ -26,7 +26,6 @@
 
 namespace {
 
-
 // Bytes past the room a writer may use, which it must leave alone.
 constexpr size_t guard_bytes = 16;
 constexpr char guard = 0x7f;
@@ -97,6 +96,7 @@ void expect_int_like_printf(int32_t value) {
 
 TEST(format_fixed, edge_values_write_as_printf_writes_them) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  // clang-format off
   std::vector<double> cases = {
       0.0, -0.0, INFINITY, -INFINITY, nan, -nan,
       std::bit_cast<double>(uint64_t{0x7ff0000000000001}),  // signalling NaN
@@ -132,6 +132,7 @@ TEST(format_fixed, edge_values_write_as_printf_writes_them) {
       std::nextafter(std::ldexp(1.0, 52) / 1e6, 0.0), std::ldexp(1.0, 63) / 1e6,
       std::nextafter(std::ldexp(1.0, 63) / 1e6, 0.0), -std::ldexp(1.0, 63) / 1e6,
   };
+  // clang-format on
   for (double v : cases) expect_fixed6_like_printf(v);
 }
 
@@ -142,7 +143,8 @@ TEST(format_fixed, random_values_write_as_printf_writes_them) {
     // Any double at all.
     expect_fixed6_like_printf(std::bit_cast<double>(rng()));
     // Any float, widened as the echo widens it.
-    expect_fixed6_like_printf(static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(rng()))));
+    expect_fixed6_like_printf(
+        static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(rng()))));
     // k * 2^-n: the odd multiples of 2^-7 are exact ties at six decimals,
     // and the neighbours of any such value sit right next to one.
     int n = static_cast<int>(rng() % 90);
@@ -172,6 +174,7 @@ TEST(format_fixed, scaled_values_write_as_printf_writes_them) {
 
 TEST(format_float_fixed, writes_floats_as_printf_writes_them) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  // clang-format off
   const float cases[] = {
       0.0f, -0.0f, INFINITY, -INFINITY, nan, -nan, FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN,
       -FLT_TRUE_MIN, 0.1f, -0.1f, 0.5f, 1.0f, 9.9999995e-7f, 4.9999997e-7f, 5.0000004e-7f,
@@ -181,6 +184,7 @@ TEST(format_float_fixed, writes_floats_as_printf_writes_them) {
       // The largest float below 2^32, then 2^32: the last on the short route, the first off it.
       4294967040.0f, 4294967296.0f, -4294967040.0f, -4294967296.0f, 1e10f, 1e38f,
   };
+  // clang-format on
   for (float v : cases) expect_float_fixed6_like_printf(v);
   std::mt19937_64 rng(0xf10a7ULL);
   for (int i = 0; i < 1'000'000 && failures() < 40; ++i) {
@@ -237,9 +241,11 @@ bool expect_after_minus_like_printf(double value, const char* hex, size_t room, 
 }
 
 TEST(try_format_fixed_after_minus, writes_after_a_written_minus_as_printf_writes_them) {
+  // clang-format off
   const double cases[] = {0.0,      -0.0,     0.5e-6,   1.5e-6,   -2.5e-6,    0.9999995, -0.9999995,
                           1.0,      -1.0,     9.9999995, 9.99999949, 10.0,     -4294.967295,
                           4294.9673, 1e300,   -INFINITY, std::numeric_limits<double>::quiet_NaN()};
+  // clang-format on
   std::mt19937_64 rng(0xa1f7e5ULL);
   std::uniform_real_distribution<double> scaled(-12.0, 12.0);
   std::vector<double> values(std::begin(cases), std::end(cases));
@@ -254,8 +260,9 @@ TEST(try_format_fixed_after_minus, writes_after_a_written_minus_as_printf_writes
 }
 
 TEST(try_format_float_fixed_after_minus, writes_after_a_written_minus_as_printf_writes_them) {
-  const float cases[] = {0.0f, -0.0f, 1.0f, -0.0078125f, 999999.94f, -4294967040.0f,
-                         4294967296.0f, FLT_MAX, -INFINITY, std::numeric_limits<float>::quiet_NaN()};
+  const float cases[] = {
+      0.0f,           -0.0f,         1.0f,    -0.0078125f, 999999.94f,
+      -4294967040.0f, 4294967296.0f, FLT_MAX, -INFINITY,   std::numeric_limits<float>::quiet_NaN()};
   std::mt19937_64 rng(0xf1ea7ULL);
   std::vector<float> values(std::begin(cases), std::end(cases));
   for (int i = 0; i < 300'000; ++i)
@@ -300,6 +307,7 @@ TEST(whole_part_below_2_32, divides_every_32_bit_number_by_a_million) {
 
 TEST(rounded_to_integer, rounds_half_to_even_and_marks_what_does_not_fit) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  // clang-format off
   const struct {
     double y;
     int64_t want;
@@ -313,6 +321,7 @@ TEST(rounded_to_integer, rounds_half_to_even_and_marks_what_does_not_fit) {
       {std::ldexp(1.0, 63), INT64_MIN},
       {DBL_MAX, INT64_MIN}, {INFINITY, INT64_MIN}, {nan, INT64_MIN},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(rounded_to_integer(c.y), c.want) << std::hexfloat << c.y;
     EXPECT_EQ(rounded_to_integer_portably(c.y), c.want) << "portably: " << std::hexfloat << c.y;
@@ -320,8 +329,8 @@ TEST(rounded_to_integer, rounds_half_to_even_and_marks_what_does_not_fit) {
 }
 
 TEST(format_int, writes_as_printf_writes_it) {
-  for (int32_t v : {0, 1, -1, 9, 10, -10, 99, 100, 999999999, 1000000000, -1000000000,
-                    INT32_MAX, INT32_MIN, INT32_MIN + 1, INT32_MAX - 1})
+  for (int32_t v : {0, 1, -1, 9, 10, -10, 99, 100, 999999999, 1000000000, -1000000000, INT32_MAX,
+                    INT32_MIN, INT32_MIN + 1, INT32_MAX - 1})
     expect_int_like_printf(v);
   // Every leading group of one to three digits, alone and before another.
   for (int32_t v = -100'000; v <= 100'000 && failures() < 40; ++v) expect_int_like_printf(v);

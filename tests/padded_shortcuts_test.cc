@@ -3,12 +3,6 @@
 // them, each either declines, or ends where scan_float ends on the same
 // bytes, with the same form, and gives the value strtof gives for the bytes
 // scan_float consumed.
-#include "number_io/decimal_shortcuts.h"
-#include "number_io/hex_shortcuts.h"
-#include "number_io/long_decimal_scan.h"
-#include "number_io/number_reader.h"
-#include "number_io/padded_source.h"
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -20,10 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include "number_io/decimal_shortcuts.h"
 #include "number_io/float_convert.h"
 #include "number_io/float_grammar.h"
 #include "number_io/float_token.h"
 #include "number_io/hex_rounding.h"
+#include "number_io/hex_shortcuts.h"
+#include "number_io/long_decimal_scan.h"
+#include "number_io/number_reader.h"
+#include "number_io/padded_source.h"
 #include "number_test_support.h"
 #include "test_support.h"
 
@@ -126,7 +125,8 @@ shortcut_reading by_read_padded_float(const char* start, const char* end) {
   if (digits != nullptr) {
     std::string_view sign(start, static_cast<size_t>(digits - start));
     std::string_view whole(digits, static_cast<size_t>(p - digits));
-    std::string about = "digits \"" + escape_bytes(whole) + "\" of \"" + escape_bytes({start, p}) + "\"";
+    std::string about =
+        "digits \"" + escape_bytes(whole) + "\" of \"" + escape_bytes({start, p}) + "\"";
     EXPECT_TRUE(sign.empty() || sign == "-" || sign == "+") << about;
     EXPECT_TRUE(whole.size() >= 1 && whole.size() <= 7) << about;
     EXPECT_TRUE(whole[0] != '0' || whole.size() == 1) << about << ": a leading zero";
@@ -188,8 +188,7 @@ const shortcut shortcuts[] = {
 
 // The bytes mutations draw from: those the grammar tests, the bytes beside
 // the digits (':' and '/'), white space, and bytes it never takes.
-constexpr std::string_view mutation_bytes =
-    "0123456789..eEpPxX+-aAfFiInN:/ \t\n\x01\x7f\x80\xff";
+constexpr std::string_view mutation_bytes = "0123456789..eEpPxX+-aAfFiInN:/ \t\n\x01\x7f\x80\xff";
 
 // `token` changed in one to three places: a byte replaced, inserted or
 // removed, or a run of zeros or digits put in.
@@ -202,18 +201,12 @@ std::string mutated(std::string token, std::mt19937_64& rng) {
       case 0:
         if (at < token.size()) token[at] = byte;
         break;
-      case 1:
-        token.insert(at, 1, byte);
-        break;
+      case 1: token.insert(at, 1, byte); break;
       case 2:
         if (at < token.size()) token.erase(at, 1);
         break;
-      case 3:
-        token.insert(at, std::string(1 + rng() % 20, '0'));
-        break;
-      default:
-        token.insert(at, random_digits(rng, 1 + rng() % 12));
-        break;
+      case 3: token.insert(at, std::string(1 + rng() % 20, '0')); break;
+      default: token.insert(at, random_digits(rng, 1 + rng() % 12)); break;
     }
   }
   return token;
@@ -305,7 +298,8 @@ TEST(padded_shortcuts, take_the_common_forms) {
     ASSERT_NE(named, nullptr) << "no shortcut named " << c.shortcut;
     shortcut_reading got = named->run(text.data(), text.data() + text.size());
     EXPECT_TRUE(got.taken) << c.shortcut << " on \"" << c.text << "\"";
-    EXPECT_EQ(got.end, std::string_view(c.text).size() - 1) << c.shortcut << " on \"" << c.text << "\"";
+    EXPECT_EQ(got.end, std::string_view(c.text).size() - 1)
+        << c.shortcut << " on \"" << c.text << "\"";
     EXPECT_TRUE(expect_shortcuts_agree(text)) << c.text;
   }
 }

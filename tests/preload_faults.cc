@@ -81,8 +81,8 @@ extern "C" {
 
 int __libc_start_main(main_function main, int argc, char** argv, void (*init)(), void (*fini)(),
                       void (*rtld_fini)(), void* stack_end) {
-  using start_function = int (*)(main_function, int, char**, void (*)(), void (*)(), void (*)(),
-                                 void*);
+  using start_function =
+      int (*)(main_function, int, char**, void (*)(), void (*)(), void (*)(), void*);
   auto start = reinterpret_cast<start_function>(::dlsym(RTLD_NEXT, "__libc_start_main"));
   real_main = main;
   return start(faulty_main, argc, argv, init, fini, rtld_fini, stack_end);

@@ -53,12 +53,12 @@ process_result run_shell(const std::string& shell, const std::string& command,
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                            POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   std::string limit = std::to_string(seconds);
   std::string path_variable = "PATH=" + path;
-  std::vector<char*> argv = {const_cast<char*>("timeout"), limit.data(),
-                             const_cast<char*>(shell.c_str()), const_cast<char*>("-c"),
+  std::vector<char*> argv = {const_cast<char*>("timeout"),       limit.data(),
+                             const_cast<char*>(shell.c_str()),   const_cast<char*>("-c"),
                              const_cast<char*>(command.c_str()), nullptr};
   std::vector<char*> envp = {path_variable.data(), const_cast<char*>("LC_ALL=C"), nullptr};
   pid_t pid = -1;

@@ -10,9 +10,9 @@
 
 // What a finished command produced.
 struct process_result {
-  int status = -1;   // the exit status, or 128 + the signal that ended it
-  std::string out;   // everything written on standard output
-  std::string err;   // everything written on standard error
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out;  // everything written on standard output
+  std::string err;  // everything written on standard error
 };
 
 // Runs `shell -c command` in `dir`, with standard input on /dev/null, the

@@ -46,7 +46,9 @@ TEST(quote_name, cases) {
       {"del\x7f", "'del'$'\\177'"},
       {"it's\n", "'it'\\''s'$'\\n'"},
       // A C1 control, valid UTF-8 but obeyed by some terminals as CSI.
+      // clang-format off
       {"c1 \xc2\x9b" "2J", "'c1 '$'\\302\\233''2J'"},
+      // clang-format on
       // Bytes that are not valid UTF-8, each escaped alone.
       {"caf\xe9", "'caf'$'\\351'"},
       {"overlong \xc0\xaf", "'overlong '$'\\300\\257'"},
@@ -57,7 +59,8 @@ TEST(quote_name, cases) {
   };
   for (const quote_case& c : cases) {
     EXPECT_EQ(quote_of(c.name), c.shown) << "name \"" << escape_bytes(c.name) << "\"";
-    EXPECT_EQ(is_plain_name(c.name), c.name == c.shown) << "name \"" << escape_bytes(c.name) << "\"";
+    EXPECT_EQ(is_plain_name(c.name), c.name == c.shown)
+        << "name \"" << escape_bytes(c.name) << "\"";
   }
 }
 

@@ -8,7 +8,6 @@
 
 double reference_scale(float v, float first, float second);
 
-double reference_scale(float v, float first, float second)
-{
-    return plain_scaled(v, first, second);
+double reference_scale(float v, float first, float second) {
+  return plain_scaled(v, first, second);
 }

@@ -191,7 +191,8 @@ generated_run make_full_capacity_run() {
     for (int j = 0; j < nfeatures; ++j) {
       std::fprintf(test.stream(), " %.9g", values[j][i]);
       std::fprintf(echo.stream(), "%f  ", values[j][i]);
-      std::fprintf(output.stream(), "  %d:%f  ", j, reference_scale(values[j][i], first[j], second[j]));
+      std::fprintf(output.stream(), "  %d:%f  ", j,
+                   reference_scale(values[j][i], first[j], second[j]));
     }
     std::fprintf(test.stream(), "\n");
     std::fprintf(echo.stream(), "\n");
@@ -255,7 +256,9 @@ std::vector<run_case> cases() {
     forty_output += "1    0:0.000000    1:1.000000  \n";
   }
   const std::vector<file> forty = {{"mm", "2 40\n0 10\n-1 1\n"}, {"t", forty_test}};
-  const std::vector<file> with_old_log = {{"mm", worked_maxmin}, {"t", worked_test}, {"log", "old\n"}};
+  const std::vector<file> with_old_log = {
+      {"mm", worked_maxmin}, {"t", worked_test}, {"log", "old\n"}};
+  // clang-format off
   return {
       // name, files, command, status, stdout, stderr, files after, shell
       // --- the main paths
@@ -560,6 +563,7 @@ std::vector<run_case> cases() {
        "mkfifo big && { { cat t; yes ''; } >big & } && timeout 5 densescale mm big out", 0, worked_echo,
        "", {{"big", "<fifo>"}, {"out", worked_output}}},
   };
+  // clang-format on
 }
 
 // Checks what the run of case `c`, named `name`, did in `box`.
@@ -615,10 +619,12 @@ constexpr int cannot_set_up = 77;
 // the command's directory holding `dir` for a tmpfs of `size`, and exits
 // 77 where that cannot be done. What follows runs in sh -c '...', so it
 // must hold no single quote.
+// clang-format off
 std::string in_a_tmpfs(const std::string& dir, const std::string& size) {
   return "mkdir " + dir + " && { unshare -m true || exit 77; } && unshare -m sh -c '"
          "mount -t tmpfs -o size=" + size + " tmpfs " + dir + " || exit 77; ";
 }
+// clang-format on
 
 // A shell prefix that sets up img, the case's file, as a loop device, $d,
 // with a second node, disk, in the command's directory, and with
@@ -631,6 +637,7 @@ std::string in_a_tmpfs(const std::string& dir, const std::string& size) {
 // /sys/block/$n ("" for the loop device itself, "/${n}p2" for p2), it also
 // sets up a device-mapper device, mapped, that maps all of that device's
 // first 4 KiB, and its node, mapped.
+// clang-format off
 std::string on_a_loop_device(bool partitions, const char* mapped = nullptr) {
   std::string prefix =
       "d=$(losetup -f --show img) || exit 77; m=densescale_test_$$; "
@@ -653,6 +660,7 @@ std::string on_a_loop_device(bool partitions, const char* mapped = nullptr) {
               "mknod mapped b $(dmsetup info -c --noheadings -o major,minor $m | tr : ' ') || exit 77; ";
   return prefix;
 }
+// clang-format on
 
 // The message that refuses an output, `path`, that is an input.
 std::string refusal(const std::string& path) {
@@ -682,7 +690,9 @@ std::vector<run_case> privileged_cases() {
   const std::string written = partitioned_image(true);
   const std::vector<file> disk = {{"img", partitioned_image(false)}, {"t", worked_test}};
   const std::vector<file> nodes = {{"disk", "<other>"}};
-  const std::vector<file> partition_nodes = {{"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"}};
+  const std::vector<file> partition_nodes = {
+      {"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"}};
+  // clang-format off
   return {
       // name, files, command, status, stdout, stderr, files after
       // A full file system fails a write; the output file is emptied, not
@@ -713,9 +723,11 @@ std::vector<run_case> privileged_cases() {
        on_a_loop_device(true) + "densescale p1 t p2", 0, worked_echo, "",
        {{"img", written}, {"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"}}},
   };
+  // clang-format on
 }
 
 // A loop device counts as the file behind it, either way round.
+// clang-format off
 std::vector<run_case> loop_device_cases() {
   const std::vector<file> looped_test = looped_test_files();
   std::string written(32 * 1024, '\0');
@@ -769,6 +781,7 @@ std::vector<run_case> mapper_device_cases() {
         {"mapped", "<other>"}}},
   };
 }
+// clang-format on
 
 // Runs every case of `cases` that can be set up, and names those that cannot.
 void expect_privileged_cases(const std::vector<run_case>& cases) {
@@ -797,6 +810,7 @@ TEST(run, mapper_device_cases) { expect_privileged_cases(mapper_device_cases());
 // until the reader lets it go, as it holds any writer. Not in the table:
 // the reader, a Python program, needs more than a 64 KiB stack. Skipped
 // where there is no Python, or the file system takes no lease.
+// clang-format off
 TEST(run, output_under_a_read_lease) {
   if (::access("/usr/bin/python3", X_OK) != 0)
     GTEST_SKIP() << "no /usr/bin/python3 (Debian package python3) to take a lease";
@@ -834,6 +848,7 @@ TEST(run, output_under_a_read_lease) {
   if (r.status == cannot_set_up) GTEST_SKIP() << "no lease on " << box.dir() << ": " << r.err;
   expect_case(c, c.name, box, r);
 }
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // Faults that only a library preloaded into the dynamically linked binary
@@ -856,42 +871,81 @@ std::vector<run_case> preloaded_fault_cases() {
   return {
       // name, files, command, status, stdout, stderr, files after
       {"complete_run_allocates_nothing", worked, run, 0, worked_echo, "", {{"out", worked_output}}},
-      {"full_capacity_allocates_nothing", full, run, 0, full_capacity().echo, "",
+      {"full_capacity_allocates_nothing",
+       full,
+       run,
+       0,
+       full_capacity().echo,
+       "",
        {{"out", full_capacity().output}}},
       {"usage_allocates_nothing", {}, no_allocations + "densescale mm t", 1, "3\n", usage, {}},
-      {"missing_input_allocates_nothing", worked, no_allocations + "densescale nope t out", 1, "4\n",
-       "densescale: nope: No such file or directory\n", {}},
-      {"refused_output_allocates_nothing", worked, no_allocations + "densescale mm t mm", 1, "4\n",
-       "densescale: mm: output file is an input file\n", {}},
-      {"quoted_name_allocates_nothing", worked,
-       no_allocations + "densescale \"$(printf 'evil\\033[31mRED')\" t out", 1, "4\n",
-       "densescale: 'evil'$'\\033''[31mRED': No such file or directory\n", {}},
-      {"bad_number_allocates_nothing", {{"mm", "2 3\n0 10\n-1 ?" + std::string(50, 'x') + "\n"}, {"t", worked_test}},
-       run, 1, "4\n0.000000,   10.000000\n",
-       "densescale: mm:3:4: expected the second bound of feature 1, found \"?" + std::string(39, 'x') +
-           "...\"\n",
+      {"missing_input_allocates_nothing",
+       worked,
+       no_allocations + "densescale nope t out",
+       1,
+       "4\n",
+       "densescale: nope: No such file or directory\n",
+       {}},
+      {"refused_output_allocates_nothing",
+       worked,
+       no_allocations + "densescale mm t mm",
+       1,
+       "4\n",
+       "densescale: mm: output file is an input file\n",
+       {}},
+      {"quoted_name_allocates_nothing",
+       worked,
+       no_allocations + "densescale \"$(printf 'evil\\033[31mRED')\" t out",
+       1,
+       "4\n",
+       "densescale: 'evil'$'\\033''[31mRED': No such file or directory\n",
+       {}},
+      {"bad_number_allocates_nothing",
+       {{"mm", "2 3\n0 10\n-1 ?" + std::string(50, 'x') + "\n"}, {"t", worked_test}},
+       run,
+       1,
+       "4\n0.000000,   10.000000\n",
+       "densescale: mm:3:4: expected the second bound of feature 1, found \"?" +
+           std::string(39, 'x') + "...\"\n",
        {{"out", ""}}},
-      {"out_of_range_allocates_nothing", {{"mm", "1 2\n0 10\n"}, {"t", "1 5\n2147483648 5\n"}}, run,
-       1, "4\n0.000000,   10.000000\n1 5.000000  \n",
+      {"out_of_range_allocates_nothing",
+       {{"mm", "1 2\n0 10\n"}, {"t", "1 5\n2147483648 5\n"}},
+       run,
+       1,
+       "4\n0.000000,   10.000000\n1 5.000000  \n",
        "densescale: t:2:1: the label of sample 2 is out of range (-2147483648 to 2147483647): "
        "\"2147483648\"\n",
        {{"out", ""}}},
-      {"test_file_ending_early_allocates_nothing", {{"mm", worked_maxmin}, {"t", "1 5 1\n"}}, run, 1,
+      {"test_file_ending_early_allocates_nothing",
+       {{"mm", worked_maxmin}, {"t", "1 5 1\n"}},
+       run,
+       1,
        pairs_echo + "1 5.000000  1.000000  \n",
        "densescale: t:2:1: expected the label of sample 2, found end of file; the max-min file "
        "asks for 3 samples of 2 features\n",
        {{"out", ""}}},
-      {"count_over_capacity_allocates_nothing", {{"mm", "1 2000\n0 1\n"}, {"t", ""}}, run, 1, "4\n",
+      {"count_over_capacity_allocates_nothing",
+       {{"mm", "1 2000\n0 1\n"}, {"t", ""}},
+       run,
+       1,
+       "4\n",
        "densescale: mm:1:3: the sample count 2000 is over the limit of 1999; split the test file "
        "into runs of at most 1999 samples, each with its own max-min file\n",
        {{"out", ""}}},
-      {"failed_write_allocates_nothing", worked, no_allocations + "densescale mm t /dev/full", 1,
-       worked_echo, "densescale: /dev/full: No space left on device\n", {}},
+      {"failed_write_allocates_nothing",
+       worked,
+       no_allocations + "densescale mm t /dev/full",
+       1,
+       worked_echo,
+       "densescale: /dev/full: No space left on device\n",
+       {}},
       // A write() that takes nothing would take nothing again: the run
       // fails as on a full disk, and does not spin. The output file is
       // emptied; the echo is lost.
-      {"writes_that_take_nothing", worked,
-       "LD_PRELOAD='" DENSESCALE_PRELOAD_FAULTS "' DENSESCALE_STALL_WRITES=1 densescale mm t out", 1,
+      {"writes_that_take_nothing",
+       worked,
+       "LD_PRELOAD='" DENSESCALE_PRELOAD_FAULTS "' DENSESCALE_STALL_WRITES=1 densescale mm t out",
+       1,
        "",
        "densescale: out: No space left on device\n"
        "densescale: write error: No space left on device\n",
@@ -948,7 +1002,8 @@ TEST(run, echo_blocks_where_another_stream_shares_its_file) {
   const generated_run& g = full_capacity();
   // A pipe's reader learns its st_blksize; a second open() of the same
   // regular file would write at an offset of its own.
-  const std::string into_pipe = " | { stat -L -c %o /dev/stdin >blk; cat >log; }; exit ${PIPESTATUS[0]}";
+  const std::string into_pipe =
+      " | { stat -L -c %o /dev/stdin >blk; cat >log; }; exit ${PIPESTATUS[0]}";
   struct share_case {
     std::string name, maxmin, test, command;
     int status;
@@ -963,10 +1018,11 @@ TEST(run, echo_blocks_where_another_stream_shares_its_file) {
     const std::string maxmin = "100 " + n + g.maxmin.substr(g.maxmin.find('\n'));
     const std::string stopped = first_lines(g.test, samples) + "x\n";
     const std::string echo = first_lines(g.echo, 1 + 100 + samples);
-    const std::string message = "densescale: t:" + next + ":1: expected the label of sample " + next +
-                                ", found \"x\"\n";
-    cases.push_back({"output_file_on_the_pipe_of_standard_output, " + n + " samples", maxmin, g.test,
-                     "densescale mm t /dev/stdout" + into_pipe, 0, echo, first_lines(g.output, samples)});
+    const std::string message =
+        "densescale: t:" + next + ":1: expected the label of sample " + next + ", found \"x\"\n";
+    cases.push_back({"output_file_on_the_pipe_of_standard_output, " + n + " samples", maxmin,
+                     g.test, "densescale mm t /dev/stdout" + into_pipe, 0, echo,
+                     first_lines(g.output, samples)});
     cases.push_back({"standard_error_on_the_same_pipe, " + n + " samples", g.maxmin, stopped,
                      "densescale mm t out 2>&1" + into_pipe, 1, echo, message});
     cases.push_back({"standard_error_in_the_same_file, " + n + " samples", g.maxmin, stopped,
@@ -1013,7 +1069,8 @@ class model_reader {
       }
       size_t start = i;
       while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-      words_.push_back({text.substr(start, i - start), line, static_cast<int64_t>(start - line_start + 1)});
+      words_.push_back(
+          {text.substr(start, i - start), line, static_cast<int64_t>(start - line_start + 1)});
     }
     end_line_ = line;
     end_column_ = static_cast<int64_t>(text.size() - line_start + 1);
@@ -1127,7 +1184,8 @@ TEST(run, every_truncation_point) {
   for (size_t n = 0; n < test.size(); ++n) cuts.push_back({maxmin, test.substr(0, n)});
   int complete = 0;
   for (const cut& c : cuts) {
-    std::string name = "prefix \"" + escape_bytes(c.maxmin) + "\" | \"" + escape_bytes(c.test) + "\"";
+    std::string name =
+        "prefix \"" + escape_bytes(c.maxmin) + "\" | \"" + escape_bytes(c.test) + "\"";
     expectation e = model_run(c.maxmin, c.test);
     ASSERT_EQ(e.err.find("beyond the model"), std::string::npos) << name << ": " << e.err;
     if (e.status == 0) ++complete;

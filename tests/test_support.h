@@ -49,8 +49,7 @@ inline std::string read_whole(int fd) {
 // is read back only through content().
 class memory_file {
  public:
-  explicit memory_file(const char* name = "memory_file")
-      : fd_(::memfd_create(name, MFD_CLOEXEC)) {}
+  explicit memory_file(const char* name = "memory_file") : fd_(::memfd_create(name, MFD_CLOEXEC)) {}
   memory_file(const memory_file&) = delete;
   memory_file& operator=(const memory_file&) = delete;
   ~memory_file() {
@@ -177,7 +176,8 @@ inline std::ostream& operator<<(std::ostream& os, scan_result r) {
 // A reader's failure as "LINE:COLUMN: message", or "" for none.
 inline std::string message_with_position(const read_error& e) {
   if (!e) return "";
-  return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + std::string(e.message.view());
+  return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " +
+         std::string(e.message.view());
 }
 
 // A copy of `text` that ends right before an unmapped page, so that a
@@ -188,8 +188,8 @@ inline std::string_view guarded(std::string_view text) {
   static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   static const size_t room = 16 * page;
   thread_local char* const area = [] {
-    void* p = ::mmap(nullptr, room + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                     -1, 0);
+    void* p =
+        ::mmap(nullptr, room + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED || ::mprotect(static_cast<char*>(p) + room, page, PROT_NONE) != 0)
       std::abort();
     return static_cast<char*>(p);

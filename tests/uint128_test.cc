@@ -1,13 +1,13 @@
 // wide_uint128, the 128-bit integer of machines whose compiler has none,
 // held to the compiler's own where there is one, and everywhere to known
 // values and to the identities of integer arithmetic modulo 2^128.
-#include "number_io/uint128.h"
-
 #include <cstdint>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "number_io/uint128.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ constexpr wide_uint128 power(uint64_t base, int n) {
   for (int i = 0; i < n; ++i) p *= base;
   return p;
 }
-static_assert(power(10, 38) == wide_uint128(0x4b3b4ca85a86c47aULL, 0x098a224000000000ULL),
-              "10^38");
+static_assert(power(10, 38) == wide_uint128(0x4b3b4ca85a86c47aULL, 0x098a224000000000ULL), "10^38");
 static_assert(power(10, 38) / power(10, 19) == power(10, 19), "10^38 / 10^19");
 static_assert((power(10, 38) + 12345) % 1'000'000 == 12345, "10^38 + 12345 modulo 10^6");
 

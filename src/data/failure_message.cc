@@ -69,17 +69,15 @@ message_text quote_text(std::string_view text) {
 read_error describe_failure(number_reader& in, scan_result result, std::string_view what) {
   assert(what.size() <= max_what_length);
   switch (result) {
-    case scan_result::read_failed:
-      return {std::strerror(in.read_errno()), 0, 0};
+    case scan_result::read_failed: return {std::strerror(in.read_errno()), 0, 0};
     case scan_result::end_of_file:
       return {compose("expected ", what, ", found end of file"), in.line(), in.column(), true};
     case scan_result::out_of_range:
-      return {compose(what, " is out of range (-2147483648 to 2147483647): ",
-                      quote_token(in).view()),
-              in.line(), in.column()};
+      return {
+          compose(what, " is out of range (-2147483648 to 2147483647): ", quote_token(in).view()),
+          in.line(), in.column()};
     case scan_result::no_number:
-    case scan_result::ok:
-      break;
+    case scan_result::ok: break;
   }
   return {compose("expected ", what, ", found ", found_text(in).view()), in.line(), in.column()};
 }

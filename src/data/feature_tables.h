@@ -31,10 +31,10 @@ struct bound_pair {
 // static or heap storage, never automatic. A row of `values` for every
 // feature that `ranges` can hold, and no more: a run never fills another.
 struct feature_tables {
-  int32_t nfeatures = 0;  // features per sample, from the max-min header
-  int32_t SIZE = 0;       // samples in the test file, from the same header
-  bound_pair ranges[max_features] = {};          // indexed by feature number from 0
-  int32_t labels[sample_slots] = {};             // indexed by sample number from 1
+  int32_t nfeatures = 0;                          // features per sample, from the max-min header
+  int32_t SIZE = 0;                               // samples in the test file, from the same header
+  bound_pair ranges[max_features] = {};           // indexed by feature number from 0
+  int32_t labels[sample_slots] = {};              // indexed by sample number from 1
   float values[max_features][sample_slots] = {};  // [feature from 0][sample from 1]
 };
 

@@ -1,9 +1,9 @@
 #include "data/read_ranges.h"
 
+#include "data/failure_message.h"
 #include "data/feature_tables.h"
 #include "number_io/number_reader.h"
 #include "number_io/output_stream.h"
-#include "data/failure_message.h"
 
 namespace {
 
@@ -15,16 +15,16 @@ static_assert(max_samples == 1999, "the advice names the limit on samples");
 
 // Refuses a header count above what the tables hold; `advice` ends the
 // message.
-read_error check_capacity(const char* what, int32_t count, int32_t limit,
-                          const char* advice, int64_t line, int64_t column) {
+read_error check_capacity(const char* what, int32_t count, int32_t limit, const char* advice,
+                          int64_t line, int64_t column) {
   if (count <= limit) return {};
   return {compose(what, " ", count, " is over the limit of ", limit, advice), line, column};
 }
 
 // Reads one count of the header. The end of the file is not an error here:
 // the count keeps its value of zero.
-read_error read_count(number_reader& in, const char* what, int32_t& count,
-                      int32_t limit, const char* advice) {
+read_error read_count(number_reader& in, const char* what, int32_t& count, int32_t limit,
+                      const char* advice) {
   scan_result r = in.read_int(count);
   if (r == scan_result::end_of_file) return {};
   if (r != scan_result::ok) return describe_failure(in, r, what);
@@ -33,8 +33,7 @@ read_error read_count(number_reader& in, const char* what, int32_t& count,
 
 }  // namespace
 
-read_error read_ranges(number_reader& in, output_stream& echo,
-                       feature_tables& tables) {
+read_error read_ranges(number_reader& in, output_stream& echo, feature_tables& tables) {
   if (read_error e = read_count(in, "the feature count", tables.nfeatures, max_features, ""))
     return e;
   if (read_error e = read_count(in, "the sample count", tables.SIZE, max_samples, split_advice))

@@ -13,7 +13,6 @@ class output_stream;
 // "%f,   %f\n". Counts over capacity, text that is not a number and a file
 // that ends inside the pairs are errors; a file that ends inside the header
 // leaves the missing counts at zero.
-read_error read_ranges(number_reader& in, output_stream& echo,
-                       feature_tables& tables);
+read_error read_ranges(number_reader& in, output_stream& echo, feature_tables& tables);
 
 #endif  // DENSESCALE_DATA_READ_RANGES_H_

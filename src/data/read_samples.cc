@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "data/failure_message.h"
 #include "data/feature_tables.h"
 #include "number_io/contract.h"
-#include "number_io/number_writer.h"
 #include "number_io/number_reader.h"
+#include "number_io/number_writer.h"
 #include "number_io/output_stream.h"
-#include "data/failure_message.h"
 
 namespace {
 
@@ -175,8 +175,7 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
   value_row* const last = first + features;
   char* const limit = echo.limit(max_echo_item_length);
   // Room for a line's values by the usual route, after its label.
-  char* const quick_limit =
-      echo.limit(static_cast<size_t>(features) * max_quick_echo_item_length);
+  char* const quick_limit = echo.limit(static_cast<size_t>(features) * max_quick_echo_item_length);
   const ptrdiff_t row_span = features * row_bytes;
   prepare_rows(first, last, samples);
   const char* at = in.cursor();

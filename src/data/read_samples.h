@@ -12,7 +12,6 @@ class output_stream;
 // with "%d", echoed as "%d ", each value with "%f", echoed as "%f  ", and a
 // "\n" after each sample. What follows the last sample is never read. The
 // counts are within the tables' capacity, as read_ranges leaves them.
-read_error read_samples(number_reader& in, output_stream& echo,
-                        feature_tables& tables);
+read_error read_samples(number_reader& in, output_stream& echo, feature_tables& tables);
 
 #endif  // DENSESCALE_DATA_READ_SAMPLES_H_

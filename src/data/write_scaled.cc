@@ -67,9 +67,8 @@ struct feature_item {
 // new cursor.
 template <size_t length>
 [[gnu::always_inline]] inline char* write_items(output_stream& out, char* p, char* limit,
-                                               const feature_item* first,
-                                               const feature_item* last, const value_row* row,
-                                               int32_t i) {
+                                                const feature_item* first, const feature_item* last,
+                                                const value_row* row, int32_t i) {
   for (const feature_item* f = first; f != last; ++f, ++row) {
     double scaled = scale_on(f->line, (*row)[i]);
     uint64_t prefix = f->prefix;
@@ -102,9 +101,9 @@ template <size_t length>
 // and test, for a row and an item each, cost a tenth of an item.
 template <size_t length>
 [[gnu::always_inline]] inline char* write_quick_items(output_stream& out, char* p, char* limit,
-                                                     const feature_item* first,
-                                                     const feature_item* last,
-                                                     const value_row* row, int32_t i) {
+                                                      const feature_item* first,
+                                                      const feature_item* last,
+                                                      const value_row* row, int32_t i) {
   const feature_item* f = first;
   if ((last - first) % 2 != 0) {
     char* end = try_write_item<length>(p, f, row, i);
@@ -157,7 +156,8 @@ constexpr size_t quick_room(int32_t count) {
                                          [label](char* q) { return format_int(label, q); });
     const value_row* const long_rows = tables.values + short_prefixes;
     if (p < short_limit)
-      p = write_quick_items<prefix_length(0)>(out, p, limit, items.data(), middle, tables.values, i);
+      p = write_quick_items<prefix_length(0)>(out, p, limit, items.data(), middle, tables.values,
+                                              i);
     else
       p = write_items<prefix_length(0)>(out, p, limit, items.data(), middle, tables.values, i);
     if (p < long_limit)

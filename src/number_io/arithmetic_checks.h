@@ -33,6 +33,7 @@
 
 // One message, for the first broken promise: each names the flag or the
 // property and what it would change in the output.
+// clang-format off
 #if defined(__FAST_MATH__)
 #error "densescale needs IEEE 754 arithmetic: -ffast-math (also set by -Ofast) lets the compiler reorder and reround float operations and drop the sign of -0, so the output bytes change; build without it"
 #elif defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
@@ -51,6 +52,7 @@
 // Told after the constant check below, which names its flag.
 #define DENSESCALE_GCC_DENIES_IEEE 1
 #endif
+// clang-format on
 
 // Out of the preprocessor's sight: -fsingle-precision-constant makes 0.1 a
 // float, so that double constants lose their last 29 bits.

@@ -15,8 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-static_assert(std::endian::native == std::endian::little ||
-                  std::endian::native == std::endian::big,
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
               "bytes are in memory either lowest first or highest first");
 
 // `word` with its bytes in the other order, by shifts alone: the path for
@@ -49,7 +48,8 @@ static_assert(byte_swapped_portably(uint16_t{0x0102}) == 0x0201 &&
                   byte_swapped_portably(uint64_t{0x0102030405060708}) == 0x0807060504030201,
               "the portable swap reverses the bytes");
 static_assert(byte_swapped(uint16_t{0xa1b2}) == byte_swapped_portably(uint16_t{0xa1b2}) &&
-                  byte_swapped(uint32_t{0xa1b2c3d4}) == byte_swapped_portably(uint32_t{0xa1b2c3d4}) &&
+                  byte_swapped(uint32_t{0xa1b2c3d4}) ==
+                      byte_swapped_portably(uint32_t{0xa1b2c3d4}) &&
                   byte_swapped(uint64_t{0xa1b2c3d4e5f60718}) ==
                       byte_swapped_portably(uint64_t{0xa1b2c3d4e5f60718}),
               "both swaps agree");

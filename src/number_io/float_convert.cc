@@ -123,8 +123,8 @@ constexpr auto pow5_mod_2_128 = [] {
 int compare_tail_with_fraction(const float_token& t, uint128 fraction) {
   for (int i = 0; i < t.ntail || fraction != 0; i += 8) {
     int n = std::clamp(t.ntail - i, 0, 8);
-    uint64_t mine = n == 0 ? 0 : digits_value(load_digit_word(t.tail + i), n) *
-                                     digit_word_pow10[8 - n];
+    uint64_t mine =
+        n == 0 ? 0 : digits_value(load_digit_word(t.tail + i), n) * digit_word_pow10[8 - n];
     uint128 low = uint128{static_cast<uint64_t>(fraction)} * digit_word_pow10[8];
     uint128 high = (fraction >> 64) * digit_word_pow10[8] + (low >> 64);
     auto theirs = static_cast<uint64_t>(high >> 64);
@@ -231,8 +231,8 @@ int compare_with_midpoint(const float_token& t, uint64_t odd, int64_t j) {
   if (binade < -151) return {0, true};
   int ulp = decimal_product::ulp(binade);
   int k = product.round_bit(ulp);
-  uint32_t bits = k >= 63 ? static_cast<uint32_t>(ulp + 149) << 23
-                          : decimal_product::bits_above(p2, k, ulp);
+  uint32_t bits =
+      k >= 63 ? static_cast<uint32_t>(ulp + 149) << 23 : decimal_product::bits_above(p2, k, ulp);
   uint64_t round = k == 64 ? 0 : (p2 >> k) & 1;
   uint64_t below_mask = k == 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
   uint64_t below = p2 & below_mask;

@@ -70,6 +70,7 @@ constexpr int double_multiply_min_exponent = -37;
 constexpr int double_multiply_max_exponent = 38;
 
 // The doubles nearest to 10^-37 through 10^38, exact from 10^0 to 10^22.
+// clang-format off
 inline constexpr double nearest_pow10[] = {
     1e-37, 1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28,
     1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18,
@@ -79,6 +80,7 @@ inline constexpr double nearest_pow10[] = {
     1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
     1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32,
     1e33, 1e34, 1e35, 1e36, 1e37, 1e38};
+// clang-format on
 
 // Rung 1. Sets `out` to the float nearest to (-1)^negative * mantissa *
 // 10^exponent when one double multiply gives it exactly; returns false when
@@ -94,7 +96,8 @@ inline constexpr double nearest_pow10[] = {
 // 29 bits above the double's last one. One multiply, not a divide.
 [[gnu::always_inline]] inline bool round_by_double_multiply(bool negative, uint64_t mantissa,
                                                             int64_t exponent, float& out) {
-  if (exponent < double_multiply_min_exponent || exponent > double_multiply_max_exponent) return false;
+  if (exponent < double_multiply_min_exponent || exponent > double_multiply_max_exponent)
+    return false;
   double r = static_cast<double>(mantissa) * nearest_pow10[exponent - double_multiply_min_exponent];
   // Doubles have 29 more fraction bits than floats; a halfway double has
   // exactly the top one of those set.

@@ -30,8 +30,8 @@ namespace padded_detail {
 // double's fraction, count only as nonzero or not: `sticky`, which needs
 // `value` to be at least 2^24; a first digit of zero is left to the
 // grammar. At most seven of them, `more`.
-[[gnu::always_inline]] inline bool more_hex_digits(const char* next, uint64_t word,
-                                                   uint64_t& value, int& more, bool& sticky) {
+[[gnu::always_inline]] inline bool more_hex_digits(const char* next, uint64_t word, uint64_t& value,
+                                                   int& more, bool& sticky) {
   value = hex_word_value(word);
   uint64_t after = load_digit_word(next);
   more = leading_hex_digits(classify_hex_bytes(after));
@@ -126,8 +126,8 @@ namespace padded_detail {
   // A digit, the point and the digits after it make one word, as the
   // decimal digits around a point do in short_decimal.
   bool dot = p[1] == '.';
-  uint64_t word = dot ? static_cast<unsigned char>(p[0]) | load_digit_word(p + 2) << 8
-                      : load_digit_word(p);
+  uint64_t word =
+      dot ? static_cast<unsigned char>(p[0]) | load_digit_word(p + 2) << 8 : load_digit_word(p);
   uint64_t not_hex = classify_hex_bytes(word);
   int n = leading_hex_digits(not_hex);
   if (n == 0 || (!dot && (n == 8 || p[n] == '.'))) return false;

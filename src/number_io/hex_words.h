@@ -140,8 +140,8 @@ struct hex_run {
   // In each 16-bit lane the first digit times 16 plus the second, then in
   // each 32-bit lane the first such pair times 256 plus the second.
   __m128i pairs = _mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8));
-  __m128i fours = _mm_madd_epi16(_mm_and_si128(pairs, _mm_set1_epi16(0xff)),
-                                 _mm_set1_epi32(0x00010100));
+  __m128i fours =
+      _mm_madd_epi16(_mm_and_si128(pairs, _mm_set1_epi16(0xff)), _mm_set1_epi32(0x00010100));
   // The first four digits above the next four.
   auto eight = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shufflelo_epi16(fours, 0x02)));
   // Bit 16 stands for a byte past the 16 that is no digit: no zero test.

@@ -72,8 +72,8 @@ bool any_nonzero(const char* p, int n) {
 
 // The value of the 19 digits from `p` on, in three words.
 [[gnu::always_inline]] inline uint64_t nineteen_digits(const char* p) {
-  uint64_t high = digits_value(load_digit_word(p), 8) * 100'000'000 +
-                  digits_value(load_digit_word(p + 8), 8);
+  uint64_t high =
+      digits_value(load_digit_word(p), 8) * 100'000'000 + digits_value(load_digit_word(p + 8), 8);
   auto digit = [p](int i) { return static_cast<uint64_t>(p[i] - '0'); };
   return high * 1000 + digit(16) * 100 + digit(17) * 10 + digit(18);
 }
@@ -128,8 +128,6 @@ const char* scan_long_decimal(float_token& t, const char* p, const char* end) {
   if (na < 0 || nb < 0 || na + nb == 0 || end - p < 32) return nullptr;
   set_long_mantissa(t, a, na, b, nb);
   // The 32 bytes buffered past the digits hold all that the exponent takes.
-  if (static_cast<unsigned char>(*p) > ' ' && !short_exponent(p, t.exponent))
-    return nullptr;
+  if (static_cast<unsigned char>(*p) > ' ' && !short_exponent(p, t.exponent)) return nullptr;
   return p;
 }
-

@@ -23,8 +23,7 @@ constexpr ptrdiff_t max_kept_token = 4096;
 
 // Adds up to `room` digits from `p` on, before `end`, to `significand`, a
 // word at a time while eight bytes are left; returns where they stop.
-const char* significand_digits(uint64_t& significand, int room, const char* p,
-                               const char* end) {
+const char* significand_digits(uint64_t& significand, int room, const char* p, const char* end) {
   while (room >= 8 && end - p >= 8) {
     uint64_t word = load_digit_word(p);
     int n = leading_digits(word);
@@ -117,8 +116,7 @@ number_reader::number_reader(int fd, size_t max_read)
       end_(storage_),
       padded_limit_(storage_) {}
 
-number_reader::number_reader(std::string_view text)
-    : begin_(text.data()), pos_(text.data()) {
+number_reader::number_reader(std::string_view text) : begin_(text.data()), pos_(text.data()) {
   set_end(text.data() + text.size());
 }
 

@@ -195,13 +195,13 @@ class number_reader {
   // Kept with end_ by set_end(), so that a read compares with it alone: a
   // loop reading at a cursor then needs no register for it.
   const char* padded_limit_ = nullptr;
-  int64_t base_ = 0;             // offset in the input of begin_
+  int64_t base_ = 0;  // offset in the input of begin_
   bool at_eof_ = false;
   int errno_ = 0;
   // A number holds no newline, so these stay those of the last number tried
   // until the next read.
-  int64_t line_ = 1;        // line of pos_
-  int64_t line_start_ = 0;  // offset of the first byte of that line
+  int64_t line_ = 1;             // line of pos_
+  int64_t line_start_ = 0;       // offset of the first byte of that line
   const char* token_ = nullptr;  // start of the last number tried, if buffered
   int64_t token_offset_ = 0;     // its offset, once it is no longer buffered
   // The first bytes of the last number tried, once it is no longer buffered.
@@ -212,8 +212,8 @@ class number_reader {
 
 // The routes 1a to 1d, in that order.
 [[gnu::always_inline]] inline const char* number_reader::read_padded_float(const char* start,
-                                                                          float& value,
-                                                                          const char*& digits) {
+                                                                           float& value,
+                                                                           const char*& digits) {
   DENSESCALE_ASSERT(end_ - start >= padded_window);
   const char* p = start;
   plain_float_token t;
@@ -300,9 +300,8 @@ class number_reader {
 // start of the number it tries; a failure is only ever reported by that
 // scan. So a failed read sets it as read_float() would, and a stale one
 // still points into the buffered bytes, which only a refill replaces.
-[[gnu::always_inline]] inline scan_result number_reader::read_float_at(const char*& p,
-                                                                      float& value,
-                                                                      const char*& digits) {
+[[gnu::always_inline]] inline scan_result number_reader::read_float_at(const char*& p, float& value,
+                                                                       const char*& digits) {
   digits = nullptr;
   if (p < padded_limit_) {
     // The padded scan starts past one blank, as in read_float().
@@ -324,7 +323,7 @@ class number_reader {
 // before: that break is counted here as skip_space() counts it. token_ is
 // left as read_float_at() leaves it, and for the same reasons.
 [[gnu::always_inline]] inline scan_result number_reader::read_int_at(const char*& p,
-                                                                    int32_t& value) {
+                                                                     int32_t& value) {
   if (p < padded_limit_ && *p == '\n') {
     if (const char* end = read_padded_int(p + 1, value)) {
       ++line_;

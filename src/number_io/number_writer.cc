@@ -1,9 +1,10 @@
 #include "number_io/number_writer.h"
-#include "number_io/arithmetic_checks.h"
-#include "number_io/contract.h"
 
 #include <bit>
 #include <cstring>
+
+#include "number_io/arithmetic_checks.h"
+#include "number_io/contract.h"
 
 namespace {
 
@@ -45,8 +46,7 @@ char* write_big_integer(uint64_t m, int e, char* out) {
       limbs[i] = static_cast<uint32_t>(x % limb_base);
       carry = x / limb_base;
     }
-    for (; carry != 0; carry /= limb_base)
-      limbs[n++] = static_cast<uint32_t>(carry % limb_base);
+    for (; carry != 0; carry /= limb_base) limbs[n++] = static_cast<uint32_t>(carry % limb_base);
   }
   out = write_u64(limbs[n - 1], 1, out);
   for (int i = n - 2; i >= 0; --i) out = write_u64(limbs[i], 9, out);

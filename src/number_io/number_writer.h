@@ -340,8 +340,8 @@ inline char* write_units_below_2_32(uint32_t r, char* out) {
 constexpr std::array<uint64_t, 10'000> make_unit_point_triples() {
   std::array<uint64_t, 10'000> words{};
   for (uint32_t t = 0; t < 10'000; ++t)
-    words[t] = uint64_t{'0' + t / 1000} | uint64_t{'.'} << 8 |
-               uint64_t{digit_triples[t % 1000]} << 16;
+    words[t] =
+        uint64_t{'0' + t / 1000} | uint64_t{'.'} << 8 | uint64_t{digit_triples[t % 1000]} << 16;
   return words;
 }
 

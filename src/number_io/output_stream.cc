@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 output_stream::output_stream(int fd, size_t block_size, flushing mode)
     : fd_(fd), block_size_(std::clamp<size_t>(block_size, 1, buffer_size)), mode_(mode) {}
 

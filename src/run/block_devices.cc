@@ -154,8 +154,10 @@ int list_slaves(dev_t disk, dev_t* slaves, int room) {
       char dev_path[sizeof path + sizeof entry->d_name + 8], text[64];
       if (entry->d_name[0] == '.') continue;
       std::snprintf(dev_path, sizeof dev_path, "%s/%s/dev", path, entry->d_name);
-      if (count == room) count = -1;
-      else if (parse_device(read_line(dev_path, text, sizeof text), slaves[count])) ++count;
+      if (count == room)
+        count = -1;
+      else if (parse_device(read_line(dev_path, text, sizeof text), slaves[count]))
+        ++count;
     }
   }
   ::close(dir);

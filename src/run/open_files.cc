@@ -12,9 +12,7 @@
 namespace {
 
 // A failure of a system call on `path`, with the system's reason.
-run_failure system_failure(const char* path, int error) {
-  return {path, {std::strerror(error)}};
-}
+run_failure system_failure(const char* path, int error) { return {path, {std::strerror(error)}}; }
 
 // Opens `path` for reading and checks that it is not a directory.
 run_failure open_input(const char* path, owned_fd& file, struct stat& info) {

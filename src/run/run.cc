@@ -51,15 +51,14 @@ bool empty_output(int fd) { return ::ftruncate(fd, 0) == 0; }
 
 }  // namespace
 
-run_failure scale_files(const char* const paths[3], feature_tables& tables,
-                        output_stream& echo) {
+run_failure scale_files(const char* const paths[3], feature_tables& tables, output_stream& echo) {
   run_files files;
   if (run_failure f = open_files(paths, files)) return f;
   widen_echo_blocks(echo, files);
   number_reader& maxmin = streams.maxmin.emplace(files.maxmin.fd);
   number_reader& test = streams.test.emplace(files.test.fd);
-  output_stream& output = streams.output.emplace(files.output.fd, output_block_size,
-                                                 output_stream::flushing::by_block);
+  output_stream& output =
+      streams.output.emplace(files.output.fd, output_block_size, output_stream::flushing::by_block);
   if (stage_failure f = run_stages({maxmin, test, echo, output}, tables)) {
     if (f.file == stage_file::output && files.output_is_regular) empty_output(files.output.fd);
     return {paths[static_cast<int>(f.file)], f.error};

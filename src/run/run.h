@@ -23,7 +23,6 @@ struct run_failure {
 // the scaled output), stopping at the first failure, and closes the output
 // file. Echoes on `echo`. A regular output file whose write or close fails
 // is emptied.
-run_failure scale_files(const char* const paths[3], feature_tables& tables,
-                        output_stream& echo);
+run_failure scale_files(const char* const paths[3], feature_tables& tables, output_stream& echo);
 
 #endif  // DENSESCALE_RUN_RUN_H_

@@ -26,13 +26,13 @@ struct fuzz_failure : std::runtime_error {
 
 // Fails with the condition's text and `detail` (anything that streams)
 // unless `condition` holds. The detail is only built on failure.
-#define FUZZ_CHECK(condition, detail)                       \
-  do {                                                      \
-    if (!(condition)) {                                     \
-      std::ostringstream fuzz_check_text;                   \
-      fuzz_check_text << #condition << ": " << detail;      \
-      fuzz_fail(fuzz_check_text.str());                     \
-    }                                                       \
+#define FUZZ_CHECK(condition, detail)                  \
+  do {                                                 \
+    if (!(condition)) {                                \
+      std::ostringstream fuzz_check_text;              \
+      fuzz_check_text << #condition << ": " << detail; \
+      fuzz_fail(fuzz_check_text.str());                \
+    }                                                  \
   } while (0)
 
 #endif  // DENSESCALE_TESTS_FUZZ_FUZZ_CHECK_H_

@@ -17,12 +17,12 @@
 #include <string>
 #include <string_view>
 
-#include "number_io/number_reader.h"
+#include "../test_support.h"
 #include "data/failure_message.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
+#include "number_io/number_reader.h"
 #include "scratch_file.h"
-#include "../test_support.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ int fuzz_numbers_input(const uint8_t* data, size_t size) {
       // Names the case in a failure.
       auto about = [&] {
         std::ostringstream text_about;
-        text_about << (want_float ? "%f" : "%d") << " at offset " << pos << " (reader from "
-                   << base << ", chunks of " << chunk << ") before "
+        text_about << (want_float ? "%f" : "%d") << " at offset " << pos << " (reader from " << base
+                   << ", chunks of " << chunk << ") before "
                    << quote_text(std::string_view(text).substr(token)).view() << ": ";
         return text_about.str();
       };
@@ -115,17 +115,15 @@ int fuzz_numbers_input(const uint8_t* data, size_t size) {
       }
       FUZZ_CHECK(whole.line() == where.line() && whole.column() == where.column(),
                  about() << "at " << whole.line() << ":" << whole.column() << ", not "
-                             << where.line() << ":" << where.column());
+                         << where.line() << ":" << where.column());
       FUZZ_CHECK(chunked.line() == whole.line() && chunked.column() == whole.column(),
-                 about() << "at " << chunked.line() << ":" << chunked.column()
-                             << " in chunks");
+                 about() << "at " << chunked.line() << ":" << chunked.column() << " in chunks");
       FUZZ_CHECK(chunked.offset() == whole.offset(),
-                 about() << "consumed " << chunked.offset() << " in chunks, "
-                             << whole.offset());
+                 about() << "consumed " << chunked.offset() << " in chunks, " << whole.offset());
       if (converted == 1) {
         FUZZ_CHECK(consumed >= 0 && whole.offset() == static_cast<int64_t>(pos - base) + consumed,
                    about() << "consumed " << whole.offset() - static_cast<int64_t>(pos - base)
-                               << " bytes, not " << consumed);
+                           << " bytes, not " << consumed);
         pos += static_cast<size_t>(consumed);
         continue;
       }

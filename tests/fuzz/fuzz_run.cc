@@ -18,16 +18,16 @@
 #include <string>
 #include <string_view>
 
+#include "../test_support.h"
 #include "data/failure_message.h"
 #include "data/feature_tables.h"
-#include "data/scale_value.h"
 #include "data/run_stages.h"
+#include "data/scale_value.h"
+#include "fuzz_check.h"
+#include "fuzz_targets.h"
 #include "number_io/number_reader.h"
 #include "number_io/output_stream.h"
-#include "fuzz_check.h"
 #include "scratch_file.h"
-#include "fuzz_targets.h"
-#include "../test_support.h"
 
 namespace {
 
@@ -67,9 +67,9 @@ pass_result run_pass(number_reader& maxmin, number_reader& test, feature_tables&
   output_file.reset();
   pass_result result;
   {
-    output_stream echo(echo_file.fd(), echo_block,
-                       echo_by_line ? output_stream::flushing::by_line
-                                    : output_stream::flushing::by_block);
+    output_stream echo(
+        echo_file.fd(), echo_block,
+        echo_by_line ? output_stream::flushing::by_line : output_stream::flushing::by_block);
     output_stream out(output_file.fd(), output_block, output_stream::flushing::by_block);
     stage_failure f = run_stages({maxmin, test, echo, out}, tables);
     FUZZ_CHECK(!f || f.file != stage_file::output, "output: " << f.error.message.view());
@@ -107,9 +107,9 @@ std::string quoted_token(std::string_view text) {
 
 // Where a failure stopped, in numbers read before it.
 struct progress {
-  int32_t pairs = 0;     // complete bound pairs
-  int32_t samples = 0;   // complete samples
-  int32_t values = -1;   // values of the next sample read, -1 if its label failed
+  int32_t pairs = 0;    // complete bound pairs
+  int32_t samples = 0;  // complete samples
+  int32_t values = -1;  // values of the next sample read, -1 if its label failed
 };
 
 // What a message of a reader says, once parsed.
@@ -191,8 +191,7 @@ std::string over_limit_message(std::string_view subject, int64_t count) {
 // Parses a message of read_ranges (or of read_samples, when `samples`);
 // false if it is none of the tool's messages. The end of the test file
 // names the counts of `t`.
-bool parse_message(std::string_view m, bool samples, const feature_tables& t,
-                   message_parts& p) {
+bool parse_message(std::string_view m, bool samples, const feature_tables& t, message_parts& p) {
   const std::string_view whole = m;
   if (take(m, "expected ")) {
     if (!take_subject(m, samples, p) || !take(m, ", found ")) return false;
@@ -237,7 +236,8 @@ void check_position(const read_error& e, std::string_view text) {
     FUZZ_CHECK(at == text.size(), "end of file at " << at << " of " << text.size());
     return;
   }
-  FUZZ_CHECK(at < text.size() && !isspace_in_c_locale(text[at]), "no number at " << at << ": " << e.message.view());
+  FUZZ_CHECK(at < text.size() && !isspace_in_c_locale(text[at]),
+             "no number at " << at << ": " << e.message.view());
   if (message.ends_with("found a UTF-8 byte-order mark")) {
     FUZZ_CHECK(text.substr(at).starts_with("\xef\xbb\xbf"), "no byte-order mark at " << at);
   } else if (message.find("over the limit") == std::string_view::npos) {
@@ -345,8 +345,8 @@ int fuzz_run_input(const uint8_t* data, size_t size) {
   fuzz_state& s = state();
 
   number_reader maxmin_whole(maxmin_text), test_whole(test_text);
-  pass_result whole = run_pass(maxmin_whole, test_whole, s.tables[0], s.echo[0], s.output[0],
-                               4096, false, output_stream::buffer_size);
+  pass_result whole = run_pass(maxmin_whole, test_whole, s.tables[0], s.echo[0], s.output[0], 4096,
+                               false, output_stream::buffer_size);
   const feature_tables& t = s.tables[0];
   progress p;
   if (whole.ranges) {
@@ -374,14 +374,16 @@ int fuzz_run_input(const uint8_t* data, size_t size) {
   s.maxmin.fill(maxmin_text);
   s.test.fill(test_text);
   number_reader maxmin_chunked(s.maxmin.fd(), chunk), test_chunked(s.test.fd(), chunk);
-  pass_result chunked = run_pass(maxmin_chunked, test_chunked, s.tables[1], s.echo[1],
-                                 s.output[1], echo_block, echo_by_line, output_block);
-  FUZZ_CHECK(same_error(whole.ranges, chunked.ranges),
-             message_with_position(whole.ranges) << " read whole, " << message_with_position(chunked.ranges)
-                                    << " in chunks of " << chunk);
+  pass_result chunked = run_pass(maxmin_chunked, test_chunked, s.tables[1], s.echo[1], s.output[1],
+                                 echo_block, echo_by_line, output_block);
+  FUZZ_CHECK(same_error(whole.ranges, chunked.ranges), message_with_position(whole.ranges)
+                                                           << " read whole, "
+                                                           << message_with_position(chunked.ranges)
+                                                           << " in chunks of " << chunk);
   FUZZ_CHECK(same_error(whole.samples, chunked.samples),
-             message_with_position(whole.samples) << " read whole, " << message_with_position(chunked.samples)
-                                     << " in chunks of " << chunk);
+             message_with_position(whole.samples)
+                 << " read whole, " << message_with_position(chunked.samples) << " in chunks of "
+                 << chunk);
   FUZZ_CHECK(chunked.echo == whole.echo, "echo in chunks of " << chunk << ", blocks of "
                                                               << echo_block << "\n"
                                                               << chunked.echo);
