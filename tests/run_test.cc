@@ -864,6 +864,7 @@ const std::string no_allocations =
 // that a failure is told as such where no allocation could succeed. A run
 // whose allocation fails is ended by the C++ runtime, with status 134 and
 // "terminate called", and the case's file allocations lists every one.
+// clang-format off
 std::vector<run_case> preloaded_fault_cases() {
   const std::vector<file> worked = {{"mm", worked_maxmin}, {"t", worked_test}};
   const std::vector<file> full = {{"mm", full_capacity().maxmin}, {"t", full_capacity().test}};
@@ -871,87 +872,49 @@ std::vector<run_case> preloaded_fault_cases() {
   return {
       // name, files, command, status, stdout, stderr, files after
       {"complete_run_allocates_nothing", worked, run, 0, worked_echo, "", {{"out", worked_output}}},
-      {"full_capacity_allocates_nothing",
-       full,
-       run,
-       0,
-       full_capacity().echo,
-       "",
+      {"full_capacity_allocates_nothing", full, run, 0, full_capacity().echo, "",
        {{"out", full_capacity().output}}},
       {"usage_allocates_nothing", {}, no_allocations + "densescale mm t", 1, "3\n", usage, {}},
-      {"missing_input_allocates_nothing",
-       worked,
-       no_allocations + "densescale nope t out",
-       1,
-       "4\n",
-       "densescale: nope: No such file or directory\n",
-       {}},
-      {"refused_output_allocates_nothing",
-       worked,
-       no_allocations + "densescale mm t mm",
-       1,
-       "4\n",
-       "densescale: mm: output file is an input file\n",
-       {}},
-      {"quoted_name_allocates_nothing",
-       worked,
-       no_allocations + "densescale \"$(printf 'evil\\033[31mRED')\" t out",
-       1,
-       "4\n",
-       "densescale: 'evil'$'\\033''[31mRED': No such file or directory\n",
-       {}},
-      {"bad_number_allocates_nothing",
-       {{"mm", "2 3\n0 10\n-1 ?" + std::string(50, 'x') + "\n"}, {"t", worked_test}},
-       run,
-       1,
-       "4\n0.000000,   10.000000\n",
-       "densescale: mm:3:4: expected the second bound of feature 1, found \"?" +
-           std::string(39, 'x') + "...\"\n",
+      {"missing_input_allocates_nothing", worked, no_allocations + "densescale nope t out", 1, "4\n",
+       "densescale: nope: No such file or directory\n", {}},
+      {"refused_output_allocates_nothing", worked, no_allocations + "densescale mm t mm", 1, "4\n",
+       "densescale: mm: output file is an input file\n", {}},
+      {"quoted_name_allocates_nothing", worked,
+       no_allocations + "densescale \"$(printf 'evil\\033[31mRED')\" t out", 1, "4\n",
+       "densescale: 'evil'$'\\033''[31mRED': No such file or directory\n", {}},
+      {"bad_number_allocates_nothing", {{"mm", "2 3\n0 10\n-1 ?" + std::string(50, 'x') + "\n"}, {"t", worked_test}},
+       run, 1, "4\n0.000000,   10.000000\n",
+       "densescale: mm:3:4: expected the second bound of feature 1, found \"?" + std::string(39, 'x') +
+           "...\"\n",
        {{"out", ""}}},
-      {"out_of_range_allocates_nothing",
-       {{"mm", "1 2\n0 10\n"}, {"t", "1 5\n2147483648 5\n"}},
-       run,
-       1,
-       "4\n0.000000,   10.000000\n1 5.000000  \n",
+      {"out_of_range_allocates_nothing", {{"mm", "1 2\n0 10\n"}, {"t", "1 5\n2147483648 5\n"}}, run,
+       1, "4\n0.000000,   10.000000\n1 5.000000  \n",
        "densescale: t:2:1: the label of sample 2 is out of range (-2147483648 to 2147483647): "
        "\"2147483648\"\n",
        {{"out", ""}}},
-      {"test_file_ending_early_allocates_nothing",
-       {{"mm", worked_maxmin}, {"t", "1 5 1\n"}},
-       run,
-       1,
+      {"test_file_ending_early_allocates_nothing", {{"mm", worked_maxmin}, {"t", "1 5 1\n"}}, run, 1,
        pairs_echo + "1 5.000000  1.000000  \n",
        "densescale: t:2:1: expected the label of sample 2, found end of file; the max-min file "
        "asks for 3 samples of 2 features\n",
        {{"out", ""}}},
-      {"count_over_capacity_allocates_nothing",
-       {{"mm", "1 2000\n0 1\n"}, {"t", ""}},
-       run,
-       1,
-       "4\n",
+      {"count_over_capacity_allocates_nothing", {{"mm", "1 2000\n0 1\n"}, {"t", ""}}, run, 1, "4\n",
        "densescale: mm:1:3: the sample count 2000 is over the limit of 1999; split the test file "
        "into runs of at most 1999 samples, each with its own max-min file\n",
        {{"out", ""}}},
-      {"failed_write_allocates_nothing",
-       worked,
-       no_allocations + "densescale mm t /dev/full",
-       1,
-       worked_echo,
-       "densescale: /dev/full: No space left on device\n",
-       {}},
+      {"failed_write_allocates_nothing", worked, no_allocations + "densescale mm t /dev/full", 1,
+       worked_echo, "densescale: /dev/full: No space left on device\n", {}},
       // A write() that takes nothing would take nothing again: the run
       // fails as on a full disk, and does not spin. The output file is
       // emptied; the echo is lost.
-      {"writes_that_take_nothing",
-       worked,
-       "LD_PRELOAD='" DENSESCALE_PRELOAD_FAULTS "' DENSESCALE_STALL_WRITES=1 densescale mm t out",
-       1,
+      {"writes_that_take_nothing", worked,
+       "LD_PRELOAD='" DENSESCALE_PRELOAD_FAULTS "' DENSESCALE_STALL_WRITES=1 densescale mm t out", 1,
        "",
        "densescale: out: No space left on device\n"
        "densescale: write error: No space left on device\n",
        {{"out", ""}}},
   };
 }
+// clang-format on
 #endif
 
 TEST(run, preloaded_fault_cases) {
