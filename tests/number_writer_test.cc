@@ -43,44 +43,35 @@ std::string libc_fixed6(double value) {
   return std::string(text, static_cast<size_t>(n));
 }
 
-// A writer of "%f" held to snprintf: its name, the room it may use, and
-// how it writes a value that the type it takes holds exactly.
-struct fixed6_writer {
-  const char* name;
-  size_t room;
-  char* (*write)(double value, char* out);
-};
-
-const fixed6_writer writers[] = {
-    {"format_fixed", max_fixed_length, [](double v, char* out) { return format_fixed(v, out); }},
-    {"format_float_fixed", max_float_fixed_length,
-     [](double v, char* out) { return format_float_fixed(static_cast<float>(v), out); }},
-};
-const fixed6_writer& double_writer = writers[0];
-const fixed6_writer& float_writer = writers[1];
-
-// Checks `w` on `value` against "%f": the text, within the room, and no
-// byte written past it; a failure names the value in hexfloat.
-void expect_like_printf(const fixed6_writer& w, double value) {
+// Checks the "%f" writer `write`, called `name`, on `value` against "%f"
+// of the value widened to double: the text, within `room`, and no byte
+// written past it; a failure names the value in hexfloat. The writer takes
+// the value in its own type, since narrowing a double NaN to float need not
+// keep its sign (soft-float ARM drops it).
+template <typename T>
+void expect_like_printf(const char* name, size_t room, char* (*write)(T, char*), T value) {
+  const double wide = static_cast<double>(value);
   char text[max_fixed_length + guard_bytes];
   std::memset(text, guard, sizeof text);
-  std::string got(text, w.write(value, text));
-  EXPECT_TRUE(guard_intact(text, w.room)) << w.name << " of " << value << " wrote past its room";
-  EXPECT_LE(got.size(), w.room) << w.name << " of " << value;
-  std::string want = libc_fixed6(value);
+  std::string got(text, write(value, text));
+  EXPECT_TRUE(guard_intact(text, room)) << name << " of " << wide << " wrote past its room";
+  EXPECT_LE(got.size(), room) << name << " of " << wide;
+  std::string want = libc_fixed6(wide);
   if (got != want) {
     char hex[64];
-    std::snprintf(hex, sizeof hex, "%a (0x%016" PRIx64 ")", value, std::bit_cast<uint64_t>(value));
-    ADD_FAILURE() << w.name << " of " << hex << "\n  wrote  " << got << "\n  printf " << want;
+    std::snprintf(hex, sizeof hex, "%a (0x%016" PRIx64 ")", wide, std::bit_cast<uint64_t>(wide));
+    ADD_FAILURE() << name << " of " << hex << "\n  wrote  " << got << "\n  printf " << want;
   }
 }
 
 // Checks format_fixed against "%f".
-void expect_fixed6_like_printf(double value) { expect_like_printf(double_writer, value); }
+void expect_fixed6_like_printf(double value) {
+  expect_like_printf("format_fixed", max_fixed_length, format_fixed, value);
+}
 
 // Checks format_float_fixed against "%f" of the widened float.
 void expect_float_fixed6_like_printf(float value) {
-  expect_like_printf(float_writer, static_cast<double>(value));
+  expect_like_printf("format_float_fixed", max_float_fixed_length, format_float_fixed, value);
 }
 
 void expect_int_like_printf(int32_t value) {
