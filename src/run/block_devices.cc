@@ -197,13 +197,28 @@ bool overlap(const extent& a, const extent& b) {
   return a.dev == b.dev && a.ino == b.ino && a.first < b.end && b.first < a.end;
 }
 
-// Where `device` keeps its bytes.
-void find_storage(dev_t device, storage& into) { add_bytes(device, 0, UINT64_MAX, 0, into); }
+// Where the file `info` keeps its bytes: a block device, where its stack
+// keeps them; a regular file, in all of its own; anything else, in none
+// that a block device could hold.
+void find_storage(const struct stat& info, storage& into) {
+  if (S_ISBLK(info.st_mode))
+    add_bytes(info.st_rdev, 0, UINT64_MAX, 0, into);
+  else if (S_ISREG(info.st_mode))
+    into.extents[into.count++] = {info.st_dev, info.st_ino, 0, UINT64_MAX};
+}
 
 }  // namespace
 
-bool block_devices_overlap(dev_t a, dev_t b) {
-  if (a == b) return true;
+bool files_share_bytes(const struct stat& a, const struct stat& b) {
+  if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return true;
+  const bool a_block = S_ISBLK(a.st_mode), b_block = S_ISBLK(b.st_mode);
+  if (a_block && b_block && a.st_rdev == b.st_rdev) return true;
+  // Only a block device keeps bytes elsewhere, and only in a regular file
+  // or another block device.
+  const auto holds_bytes = [](const struct stat& i) {
+    return S_ISBLK(i.st_mode) || S_ISREG(i.st_mode);
+  };
+  if (!(a_block || b_block) || !holds_bytes(a) || !holds_bytes(b)) return false;
   storage x, y;
   find_storage(a, x);
   find_storage(b, y);
@@ -211,14 +226,5 @@ bool block_devices_overlap(dev_t a, dev_t b) {
   for (const extent& e : std::span(x.extents, x.count))
     for (const extent& f : std::span(y.extents, y.count))
       if (overlap(e, f)) return true;
-  return false;
-}
-
-bool block_device_holds_file(dev_t device, dev_t file_dev, ino_t file_ino) {
-  storage x;
-  find_storage(device, x);
-  if (x.unknown) return true;
-  for (const extent& e : std::span(x.extents, x.count))
-    if (e.ino != 0 && e.dev == file_dev && e.ino == file_ino) return true;
   return false;
 }

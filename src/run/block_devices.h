@@ -4,22 +4,20 @@
 #ifndef DENSESCALE_RUN_BLOCK_DEVICES_H_
 #define DENSESCALE_RUN_BLOCK_DEVICES_H_
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
-// Whether block devices `a` and `b`, by device number (st_rdev), share any
-// byte: one device under two nodes, a partition and the disk that holds it,
-// two partitions of one disk whose sectors overlap, a device stacked on
-// others (device-mapper, md: the devices under its `slaves` in sysfs) and
-// any device beneath it, or two loop devices over one file. Two partitions
-// side by side share nothing. The system's sysfs tells which disk a
-// partition belongs to, where it lies, what a device is stacked on and
-// which file a loop device reads; without it only one device number is
-// known to be one device.
-bool block_devices_overlap(dev_t a, dev_t b);
-
-// Whether block device `device` keeps bytes in the file `file_dev`,
-// `file_ino` (st_dev, st_ino): it, or a device beneath it, is a loop device
-// over that file, as the loop driver names it in sysfs.
-bool block_device_holds_file(dev_t device, dev_t file_dev, ino_t file_ino);
+// Whether files `a` and `b` (their stat) share any byte, so that what is
+// written to one can be read back from the other: one file under two
+// names or nodes; block devices that share bytes (a partition and the disk
+// that holds it, two partitions of one disk whose sectors overlap, a device
+// stacked on others, device-mapper or md, the devices under its `slaves`
+// in sysfs, and any device beneath it, two loop devices over one file); or
+// a block device and a regular file that it keeps bytes in, a loop device,
+// or a device above one, over that file, as the loop driver names it in
+// sysfs. Two partitions side by side share nothing. The system's sysfs
+// tells which disk a partition belongs to, where it lies, what a device is
+// stacked on and which file a loop device reads; without it only one device
+// number is known to be one device.
+bool files_share_bytes(const struct stat& a, const struct stat& b);
 
 #endif  // DENSESCALE_RUN_BLOCK_DEVICES_H_

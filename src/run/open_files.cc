@@ -28,18 +28,6 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether what is written to file `a` can be read back from file `b`: one
-// file, block devices that share bytes, or a block device and a file that
-// it keeps bytes in (a loop device and the file behind it), whatever nodes
-// lead to them.
-bool overlap(const struct stat& a, const struct stat& b) {
-  const bool a_block = S_ISBLK(a.st_mode), b_block = S_ISBLK(b.st_mode);
-  if (a_block && b_block) return block_devices_overlap(a.st_rdev, b.st_rdev);
-  if (a_block) return block_device_holds_file(a.st_rdev, b.st_dev, b.st_ino);
-  if (b_block) return block_device_holds_file(b.st_rdev, a.st_dev, a.st_ino);
-  return same_file(a, b);
-}
-
 // Whether the output, `output`, shares bytes with the file that standard
 // descriptor `fd` writes, so that the bytes of either overwrite the
 // other's: a regular file or a block device. A pipe, a terminal or another
@@ -47,7 +35,7 @@ bool overlap(const struct stat& a, const struct stat& b) {
 bool overwrites_stream(const struct stat& output, int fd) {
   struct stat info;
   return (S_ISREG(output.st_mode) || S_ISBLK(output.st_mode)) && ::fstat(fd, &info) == 0 &&
-         overlap(output, info);
+         files_share_bytes(output, info);
 }
 
 // Whether an output on this file could change what an input on it reads: a
@@ -68,7 +56,9 @@ run_failure open_output(const char* path, owned_fd& file, struct stat& info) {
   if (file.fd < 0 && fifo && errno == ENXIO) file.fd = ::open(path, flags, 0666);
   if (file.fd < 0) return system_failure(path, errno);
   if (::fstat(file.fd, &info) != 0) return system_failure(path, errno);
-  // Writes wait for room, as they do on any output.
+  // Writes wait for room, as they do on any output: only a FIFO was opened
+  // without waiting, and it waits from here on.
+  if (!fifo) return {};
   int status_flags = ::fcntl(file.fd, F_GETFL);
   if (status_flags < 0 || ::fcntl(file.fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0)
     return system_failure(path, errno);
@@ -108,7 +98,7 @@ run_failure open_files(const char* const paths[3], run_files& files) {
   const char* path = paths[2];
   if (run_failure f = open_output(path, files.output, output_info)) return f;
   if (may_feed_an_input(output_info) &&
-      (overlap(output_info, maxmin_info) || overlap(output_info, test_info)))
+      (files_share_bytes(output_info, maxmin_info) || files_share_bytes(output_info, test_info)))
     return {path, {"output file is an input file"}};
   // Nor may it be where the echo or the messages go.
   if (overwrites_stream(output_info, STDOUT_FILENO))

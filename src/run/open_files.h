@@ -39,7 +39,7 @@ bool is_null_device(int fd);
 // one of the inputs, nor the file of standard output or standard error.
 // Only a character device may be an input and the output at once; a block
 // device may not share a byte with an input block device (see
-// block_devices_overlap), nor be a loop device over an input file, nor the
+// files_share_bytes), nor be a loop device over an input file, nor the
 // output file be behind a loop device that is an input. Standard output and
 // standard error may share the output only where nothing is overwritten: on
 // a pipe or a character device.
