@@ -19,9 +19,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -68,24 +70,19 @@ std::string emulator_script(const std::string& bin) {
 // A directory with bin/densescale for the binary under test, a link to it
 // or the emulator's script, and an empty work directory, case/, where the
 // command runs.
-// sandbox(binary) makes the link to `binary`, a build's binary for this
-// machine, whatever the build is for.
 class sandbox {
  public:
   sandbox() {
     const std::string launcher = bin() + "/densescale";
-    ok_ = !root_.path().empty() && ::mkdir(bin().c_str(), 0755) == 0 &&
-          ::mkdir(dir().c_str(), 0755) == 0 && ::access(DENSESCALE_BINARY, X_OK) == 0 &&
-          (std::string(DENSESCALE_EMULATOR).empty()
-               ? ::symlink(DENSESCALE_BINARY, launcher.c_str()) == 0
-               : write_file(launcher, emulator_script(bin())) &&
-                     ::chmod(launcher.c_str(), 0755) == 0);
+    ok_ = make_dirs(DENSESCALE_BINARY) && (std::string(DENSESCALE_EMULATOR).empty()
+                                               ? ::symlink(DENSESCALE_BINARY, launcher.c_str()) == 0
+                                               : write_file(launcher, emulator_script(bin())) &&
+                                                     ::chmod(launcher.c_str(), 0755) == 0);
   }
+  // Makes the link to `binary`, a build's binary for this machine, whatever
+  // the build is for.
   explicit sandbox(const char* binary) {
-    const std::string launcher = bin() + "/densescale";
-    ok_ = !root_.path().empty() && ::mkdir(bin().c_str(), 0755) == 0 &&
-          ::mkdir(dir().c_str(), 0755) == 0 && ::access(binary, X_OK) == 0 &&
-          ::symlink(binary, launcher.c_str()) == 0;
+    ok_ = make_dirs(binary) && ::symlink(binary, (bin() + "/densescale").c_str()) == 0;
   }
   bool ok() const { return ok_; }
   std::string dir() const { return root_.path() + "/case"; }
@@ -103,6 +100,11 @@ class sandbox {
 
  private:
   std::string bin() const { return root_.path() + "/bin"; }
+  // Makes bin/ and case/, where `binary` can be run.
+  bool make_dirs(const char* binary) const {
+    return !root_.path().empty() && ::mkdir(bin().c_str(), 0755) == 0 &&
+           ::mkdir(dir().c_str(), 0755) == 0 && ::access(binary, X_OK) == 0;
+  }
 
   temp_dir root_;
   bool ok_ = false;
@@ -667,22 +669,24 @@ std::string refusal(const std::string& path) {
   return "densescale: " + path + ": output file is an input file\n";
 }
 
+// An image of 32 KiB, zeros but for each text of `parts` at its offset.
+std::string image_with(std::initializer_list<std::pair<size_t, std::string_view>> parts) {
+  std::string image(32 * 1024, '\0');
+  for (const auto& [at, text] : parts) image.replace(at, text.size(), text);
+  return image;
+}
+
 // The max-min file, and a 32 KiB image, img, that starts with the test file.
 std::vector<file> looped_test_files() {
-  std::string image(32 * 1024, '\0');
-  image.replace(0, worked_test.size(), worked_test);
-  return {{"mm", worked_maxmin}, {"img", image}};
+  return {{"mm", worked_maxmin}, {"img", image_with({{0, worked_test}})}};
 }
 
 // A disk of 32 KiB that holds the worked max-min file at its start and at
 // the start of the partition p1, 4 KiB on; p2, 8 KiB on, holds zeros, or,
 // `with_output`, the worked example's output.
 std::string partitioned_image(bool with_output) {
-  std::string image(32 * 1024, '\0');
-  image.replace(0, worked_maxmin.size(), worked_maxmin);
-  image.replace(4096, worked_maxmin.size(), worked_maxmin);
-  if (with_output) image.replace(8192, worked_output.size(), worked_output);
-  return image;
+  if (!with_output) return image_with({{0, worked_maxmin}, {4096, worked_maxmin}});
+  return image_with({{0, worked_maxmin}, {4096, worked_maxmin}, {8192, worked_output}});
 }
 
 std::vector<run_case> privileged_cases() {
@@ -730,12 +734,10 @@ std::vector<run_case> privileged_cases() {
 // clang-format off
 std::vector<run_case> loop_device_cases() {
   const std::vector<file> looped_test = looped_test_files();
-  std::string written(32 * 1024, '\0');
-  written.replace(0, worked_output.size(), worked_output);
-  std::string echo_line(32 * 1024, '\0');
-  echo_line.replace(0, 2, "4\n");
+  const std::string written = image_with({{0, worked_output}});
+  const std::string echo_line = image_with({{0, "4\n"}});
   const std::vector<file> looped_zeros = {
-      {"mm", worked_maxmin}, {"t", worked_test}, {"img", std::string(32 * 1024, '\0')}};
+      {"mm", worked_maxmin}, {"t", worked_test}, {"img", image_with({})}};
   const std::vector<file> nodes = {{"disk", "<other>"}};
   return {
       // name, files, command, status, stdout, stderr, files after
