@@ -1,13 +1,10 @@
 // The reader's three scans of "%d" held to the grammar of int_grammar.h,
-// with sscanf's "%d" as the oracle on generated texts: read_padded_int in
-// the padded window, read_short_int on a short buffer, and read_int's own
-// scan through refills of one byte. Each gives the result, the value and
-// the bytes consumed that the C library gives, and says out of range where
-// strtoll's value does not fit 32 bits.
-#include <cerrno>
+// with the C library as the oracle on generated texts (libc_scan:
+// sscanf's "%lld", out of range where its value does not fit 32 bits):
+// read_padded_int in the padded window, read_short_int on a short buffer,
+// and read_int's own scan through refills of one byte. Each gives the
+// result, the value and the bytes consumed that the C library gives.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <random>
 #include <string>
@@ -24,25 +21,6 @@
 #include "test_support.h"
 
 namespace {
-
-// What "%d" makes of a text, as the C library reads it.
-struct c_library_int {
-  scan_result result;
-  int32_t value = 0;
-  size_t consumed = 0;  // for ok and out_of_range
-};
-
-c_library_int read_by_c_library(const std::string& text) {
-  int value = 0, consumed = 0;
-  int n = std::sscanf(text.c_str(), "%d%n", &value, &consumed);
-  if (n == EOF) return {scan_result::end_of_file};
-  if (n == 0) return {scan_result::no_number};
-  // sscanf's value is undefined out of range: strtoll tells the range.
-  errno = 0;
-  long long wide = std::strtoll(text.c_str(), nullptr, 10);
-  bool fits = errno == 0 && wide >= INT32_MIN && wide <= INT32_MAX;
-  return {fits ? scan_result::ok : scan_result::out_of_range, value, static_cast<size_t>(consumed)};
-}
 
 // Texts for "%d": white space or none, signs, leading zeros, digit runs of
 // every length around the range's ends, then the byte that ends them.
@@ -76,14 +54,14 @@ std::vector<std::string> generated_texts(std::mt19937_64& rng) {
 // One scan's reading of a text beside the C library's.
 void expect_as_c_library(const char* scan, const std::string& text, scan_result got, int32_t value,
                          size_t consumed) {
-  c_library_int want = read_by_c_library(text);
+  scanned want = libc_scan(text, conversion::integer);
   std::string about = std::string(scan) + " on \"" + escape_bytes(text) + "\"";
-  ASSERT_EQ(static_cast<int>(got), static_cast<int>(want.result)) << about << ": the result";
-  if (want.result == scan_result::ok) {
-    ASSERT_EQ(value, want.value) << about << ": the value";
+  ASSERT_EQ(got, want.kind) << about << ": the result";
+  if (want.kind == scan_result::ok) {
+    ASSERT_EQ(value, want.int_value) << about << ": the value";
   }
-  if (want.result == scan_result::ok || want.result == scan_result::out_of_range) {
-    ASSERT_EQ(consumed, want.consumed) << about << ": the bytes consumed";
+  if (want.kind == scan_result::ok || want.kind == scan_result::out_of_range) {
+    ASSERT_EQ(static_cast<int64_t>(consumed), want.consumed) << about << ": the bytes consumed";
   }
 }
 

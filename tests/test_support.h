@@ -249,4 +249,57 @@ T at_run_time(T x) {
 // reference the tool is checked against, written apart from its code.
 extern "C" double reference_scale(float v, float first, float second);
 
+// Which conversion a read makes.
+enum class conversion { real, integer };
+
+// What one read gave: the reader's or the C library's.
+struct scanned {
+  scan_result kind = scan_result::no_number;
+  uint32_t float_bits = 0;  // for an ok real
+  int32_t int_value = 0;    // for an ok integer
+  int64_t consumed = 0;     // bytes consumed, from the start of the text read
+};
+
+// Bytes fscanf consumes from `text` with `format`, also when the conversion
+// fails, where sscanf's %n tells nothing: read through a memory stream.
+inline int64_t libc_consumed(const std::string& text, const char* format) {
+  if (text.empty()) return 0;
+  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (f == nullptr) return -1;
+  long long sink_int;
+  float sink_float;
+  if (format[1] == 'f')
+    (void)std::fscanf(f, format, &sink_float);
+  else
+    (void)std::fscanf(f, format, &sink_int);
+  long at = std::ftell(f);
+  std::fclose(f);
+  return at;
+}
+
+// What the C library makes of `text` with "%f" or "%d" (read as "%lld", so
+// that an out-of-range value shows as one: a long may hold no more than an
+// int).
+inline scanned libc_scan(const std::string& text, conversion how) {
+  scanned s;
+  int n = -1, r;
+  if (how == conversion::real) {
+    float f = 0;
+    r = std::sscanf(text.c_str(), "%f%n", &f, &n);
+    s.float_bits = std::bit_cast<uint32_t>(f);
+  } else {
+    long long v = 0;
+    r = std::sscanf(text.c_str(), "%lld%n", &v, &n);
+    if (r == 1 && (v < INT32_MIN || v > INT32_MAX)) {
+      s.kind = scan_result::out_of_range;
+      s.consumed = n;
+      return s;
+    }
+    s.int_value = static_cast<int32_t>(v);
+  }
+  s.kind = r == EOF ? scan_result::end_of_file : r == 0 ? scan_result::no_number : scan_result::ok;
+  s.consumed = r == 1 ? n : libc_consumed(text, how == conversion::real ? "%f" : "%lld");
+  return s;
+}
+
 #endif  // DENSESCALE_TESTS_TEST_SUPPORT_H_
