@@ -35,10 +35,12 @@
 
 #include <cstdint>
 
+#include "number_io/digit_words.h"
+
 // The most digits of a token whose value is in range whatever they are
 // (fact 5): 10^9 - 1 < 2^31 - 1.
 inline constexpr int max_unchecked_int_digits = 9;
-static_assert(999'999'999 <= INT32_MAX, "fact 5 of the grammar of %d");
+static_assert(pow10_u64[max_unchecked_int_digits] - 1 <= INT32_MAX, "fact 5 of the grammar of %d");
 
 // The largest magnitude a token with the sign `negative` may have (fact 4).
 constexpr uint64_t max_int_magnitude(bool negative) {

@@ -11,6 +11,7 @@
 
 #include "number_io/digit_words.h"
 #include "number_io/int_grammar.h"
+#include "number_io/long_decimal_scan.h"
 
 namespace {
 

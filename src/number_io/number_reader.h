@@ -68,7 +68,6 @@
 #include "number_io/hex_rounding.h"
 #include "number_io/hex_shortcuts.h"
 #include "number_io/int_shortcut.h"
-#include "number_io/long_decimal_scan.h"
 #include "number_io/padded_source.h"
 
 // How one read of a number ended.
