@@ -38,6 +38,12 @@ struct feature_tables {
   float values[max_features][sample_slots] = {};  // [feature from 0][sample from 1]
 };
 
+// Whether the counts fit the tables, as read_ranges leaves them: the
+// precondition of the stages after it.
+constexpr bool within_capacity(const feature_tables& tables) {
+  return tables.nfeatures <= max_features && tables.SIZE <= max_samples;
+}
+
 // The values of one feature, by sample number: a row of `values`.
 using value_row = float[sample_slots];
 static_assert(std::is_same_v<decltype(feature_tables::values[0]), value_row&>,

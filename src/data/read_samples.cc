@@ -229,7 +229,7 @@ void append_counted(message_text& text, int32_t count, const char* noun) {
 // the max-min file asked for. Added here, not in the loop, whose registers
 // are scarce.
 read_error read_samples(number_reader& in, output_stream& echo, feature_tables& tables) {
-  DENSESCALE_ASSERT(tables.nfeatures <= max_features && tables.SIZE <= max_samples);
+  DENSESCALE_ASSERT(within_capacity(tables));
   read_error e = read_each_sample(in, echo, tables);
   if (e.at_end) {
     e.message.append("; the max-min file asks for ");

@@ -132,7 +132,7 @@ constexpr size_t quick_room(int32_t count) {
 // the inliner's whole budget for its loop. The position in the buffer stays
 // in a register for the whole line: see output_stream::cursor().
 [[gnu::noinline]] void write_scaled(output_stream& out, const feature_tables& tables) {
-  DENSESCALE_ASSERT(tables.nfeatures <= max_features && tables.SIZE <= max_samples);
+  DENSESCALE_ASSERT(within_capacity(tables));
   const int32_t samples = tables.SIZE;
   // A feature count of zero or less writes labels alone.
   const int32_t features = std::max(tables.nfeatures, 0);
