@@ -173,8 +173,8 @@ constexpr size_t write_area = 64 * 1024;
 // Checks that `format(value, out)`, which needs `room` bytes, writes what
 // snprintf("%f") writes for every value, then times it writing them all.
 template <typename Value, typename Format>
-void time_fixed6(benchmark::State& state, const std::vector<Value>& values, size_t room,
-                 const char* name, Format format) {
+void time_fixed(benchmark::State& state, const std::vector<Value>& values, size_t room,
+                const char* name, Format format) {
   for (Value v : values) {
     char ours[max_fixed_length + 1];
     char theirs[max_fixed_length + 1];
@@ -198,21 +198,21 @@ void time_fixed6(benchmark::State& state, const std::vector<Value>& values, size
   count(state, values.size(), 0);
 }
 
-void write_fixed6_format(benchmark::State& state) {
+void write_fixed_format(benchmark::State& state) {
   state.SetLabel(doubles_name(state.range(0)));
-  time_fixed6(state, doubles(state.range(0)), max_fixed_length, "format_fixed",
-              [](double v, char* out) { return format_fixed(v, out); });
+  time_fixed(state, doubles(state.range(0)), max_fixed_length, "format_fixed",
+             [](double v, char* out) { return format_fixed(v, out); });
 }
-BENCHMARK(write_fixed6_format)->Arg(0)->Arg(1);
+BENCHMARK(write_fixed_format)->Arg(0)->Arg(1);
 
 // The echo's own route: the values read, written as floats.
-void write_float_fixed6_format(benchmark::State& state) {
-  time_fixed6(state, reals().values, max_float_fixed_length, "format_float_fixed",
-              [](float v, char* out) { return format_float_fixed(v, out); });
+void write_float_fixed_format(benchmark::State& state) {
+  time_fixed(state, reals().values, max_float_fixed_length, "format_float_fixed",
+             [](float v, char* out) { return format_float_fixed(v, out); });
 }
-BENCHMARK(write_float_fixed6_format);
+BENCHMARK(write_float_fixed_format);
 
-void write_fixed6_snprintf(benchmark::State& state) {
+void write_fixed_snprintf(benchmark::State& state) {
   const std::vector<double>& values = doubles(state.range(0));
   state.SetLabel(doubles_name(state.range(0)));
   static char area[write_area];
@@ -227,7 +227,7 @@ void write_fixed6_snprintf(benchmark::State& state) {
   }
   count(state, values.size(), 0);
 }
-BENCHMARK(write_fixed6_snprintf)->Arg(0)->Arg(1);
+BENCHMARK(write_fixed_snprintf)->Arg(0)->Arg(1);
 
 // ---- Reading integers ----
 // Argument 0: 0 to 99, 1: the whole 32-bit range.

@@ -37,7 +37,8 @@ bool guard_intact(const char* text, size_t room) {
   return true;
 }
 
-std::string libc_fixed6(double value) {
+// What the C library writes for "%f" of `value`.
+std::string libc_fixed(double value) {
   char text[400];
   int n = std::snprintf(text, sizeof text, "%f", value);
   return std::string(text, static_cast<size_t>(n));
@@ -56,7 +57,7 @@ void expect_like_printf(const char* name, size_t room, char* (*write)(T, char*),
   std::string got(text, write(value, text));
   EXPECT_TRUE(guard_intact(text, room)) << name << " of " << wide << " wrote past its room";
   EXPECT_LE(got.size(), room) << name << " of " << wide;
-  std::string want = libc_fixed6(wide);
+  std::string want = libc_fixed(wide);
   if (got != want) {
     char hex[64];
     std::snprintf(hex, sizeof hex, "%a (0x%016" PRIx64 ")", wide, std::bit_cast<uint64_t>(wide));
@@ -65,12 +66,12 @@ void expect_like_printf(const char* name, size_t room, char* (*write)(T, char*),
 }
 
 // Checks format_fixed against "%f".
-void expect_fixed6_like_printf(double value) {
+void expect_fixed_like_printf(double value) {
   expect_like_printf("format_fixed", max_fixed_length, format_fixed, value);
 }
 
 // Checks format_float_fixed against "%f" of the widened float.
-void expect_float_fixed6_like_printf(float value) {
+void expect_float_fixed_like_printf(float value) {
   expect_like_printf("format_float_fixed", max_float_fixed_length, format_float_fixed, value);
 }
 
@@ -124,7 +125,7 @@ TEST(format_fixed, edge_values_write_as_printf_writes_them) {
       std::nextafter(std::ldexp(1.0, 63) / 1e6, 0.0), -std::ldexp(1.0, 63) / 1e6,
   };
   // clang-format on
-  for (double v : cases) expect_fixed6_like_printf(v);
+  for (double v : cases) expect_fixed_like_printf(v);
 }
 
 TEST(format_fixed, random_values_write_as_printf_writes_them) {
@@ -132,9 +133,9 @@ TEST(format_fixed, random_values_write_as_printf_writes_them) {
   constexpr int per_kind = 700'000;
   for (int i = 0; i < per_kind && failures() < 40; ++i) {
     // Any double at all.
-    expect_fixed6_like_printf(std::bit_cast<double>(rng()));
+    expect_fixed_like_printf(std::bit_cast<double>(rng()));
     // Any float, widened as the echo widens it.
-    expect_fixed6_like_printf(
+    expect_fixed_like_printf(
         static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(rng()))));
     // k * 2^-n: the odd multiples of 2^-7 are exact ties at six decimals,
     // and the neighbours of any such value sit right next to one.
@@ -146,7 +147,7 @@ TEST(format_fixed, random_values_write_as_printf_writes_them) {
       case 1: v = std::nextafter(v, INFINITY); break;
       default: v = std::nextafter(v, -INFINITY); break;
     }
-    expect_fixed6_like_printf(v);
+    expect_fixed_like_printf(v);
   }
 }
 
@@ -156,10 +157,10 @@ TEST(format_fixed, scaled_values_write_as_printf_writes_them) {
   // Plain values over plain bounds, as a run sees them.
   std::uniform_real_distribution<float> plain(-1000.0f, 1000.0f);
   for (int i = 0; i < 500'000 && failures() < 40; ++i) {
-    expect_fixed6_like_printf(scale_value(any_float(), any_float(), any_float()));
+    expect_fixed_like_printf(scale_value(any_float(), any_float(), any_float()));
     float a = plain(rng), b = plain(rng);
-    expect_fixed6_like_printf(scale_value(plain(rng), a, b));
-    expect_fixed6_like_printf(scale_value(a, a, a));  // 0/0
+    expect_fixed_like_printf(scale_value(plain(rng), a, b));
+    expect_fixed_like_printf(scale_value(a, a, a));  // 0/0
   }
 }
 
@@ -176,15 +177,15 @@ TEST(format_float_fixed, writes_floats_as_printf_writes_them) {
       4294967040.0f, 4294967296.0f, -4294967040.0f, -4294967296.0f, 1e10f, 1e38f,
   };
   // clang-format on
-  for (float v : cases) expect_float_fixed6_like_printf(v);
+  for (float v : cases) expect_float_fixed_like_printf(v);
   std::mt19937_64 rng(0xf10a7ULL);
   for (int i = 0; i < 1'000'000 && failures() < 40; ++i) {
-    expect_float_fixed6_like_printf(std::bit_cast<float>(static_cast<uint32_t>(rng())));
+    expect_float_fixed_like_printf(std::bit_cast<float>(static_cast<uint32_t>(rng())));
     // Near a tie: an odd multiple of 2^-7 of up to 31 bits, or a neighbour.
     float tie = std::ldexp(static_cast<float>((rng() >> (40 + rng() % 24)) | 1), -7);
-    expect_float_fixed6_like_printf(tie);
-    expect_float_fixed6_like_printf(std::nextafter(tie, 0.0f));
-    expect_float_fixed6_like_printf(-std::nextafter(tie, INFINITY));
+    expect_float_fixed_like_printf(tie);
+    expect_float_fixed_like_printf(std::nextafter(tie, 0.0f));
+    expect_float_fixed_like_printf(-std::nextafter(tie, INFINITY));
   }
 }
 
@@ -192,10 +193,10 @@ TEST(format_float_fixed, writes_whole_numbers_and_hundredths_as_printf_writes_th
   // Whole numbers take a route of their own; hundredths, as inputs often
   // spell them, are mostly not whole. Both signs, up to past 10^6.
   for (int32_t k = 0; k <= 1 << 20 && failures() < 40; ++k) {
-    expect_float_fixed6_like_printf(static_cast<float>(k));
-    expect_float_fixed6_like_printf(-static_cast<float>(k));
-    expect_float_fixed6_like_printf(static_cast<float>(k) / 100.0f);
-    expect_float_fixed6_like_printf(-static_cast<float>(k) / 100.0f);
+    expect_float_fixed_like_printf(static_cast<float>(k));
+    expect_float_fixed_like_printf(-static_cast<float>(k));
+    expect_float_fixed_like_printf(static_cast<float>(k) / 100.0f);
+    expect_float_fixed_like_printf(-static_cast<float>(k) / 100.0f);
   }
 }
 
@@ -207,7 +208,7 @@ TEST(format_fixed, writes_whole_numbers_and_millionths_as_printf_writes_them) {
     double v = static_cast<double>(k);
     for (double d : {v, -v, v / 1e6, -v / 1e6, v + 1e-6, v - 1e-6, std::nextafter(v, 0.0),
                      std::nextafter(v, INFINITY)})
-      expect_fixed6_like_printf(d);
+      expect_fixed_like_printf(d);
   }
 }
 
@@ -227,7 +228,7 @@ bool expect_after_minus_like_printf(double value, const char* hex, size_t room, 
     return true;
   }
   std::string got(text, end);
-  EXPECT_EQ(got, libc_fixed6(value)) << hex;
+  EXPECT_EQ(got, libc_fixed(value)) << hex;
   return false;
 }
 
@@ -281,7 +282,7 @@ TEST(write_units_below_ten, writes_every_thousandth_as_printf_writes_it) {
       std::memset(text, guard, sizeof text);
       char* end = write_units_below_ten(r, text);
       EXPECT_TRUE(guard_intact(text, 9)) << r << ": wrote past its room";
-      EXPECT_EQ(std::string(text, end), libc_fixed6(r / 1e6)) << r;
+      EXPECT_EQ(std::string(text, end), libc_fixed(r / 1e6)) << r;
     }
 }
 
