@@ -1,8 +1,9 @@
 #include "data/failure_message.h"
 
-#include <cassert>
 #include <chrono>
 #include <cstring>
+
+#include "number_io/contract.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ message_text quote_text(std::string_view text) {
 
 // Precondition: `what` is a subject of at most max_what_length bytes.
 read_error describe_failure(number_reader& in, scan_result result, std::string_view what) {
-  assert(what.size() <= max_what_length);
+  DENSESCALE_ASSERT(what.size() <= max_what_length);
   switch (result) {
     case scan_result::read_failed: return {std::strerror(in.read_errno()), 0, 0};
     case scan_result::end_of_file:

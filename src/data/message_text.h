@@ -3,12 +3,13 @@
 #ifndef DENSESCALE_DATA_MESSAGE_TEXT_H_
 #define DENSESCALE_DATA_MESSAGE_TEXT_H_
 
-#include <cassert>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "number_io/contract.h"
 
 // Up to `capacity` bytes of text; what would go past it is cut off. Every
 // message a run makes fits: see the static_asserts where they are made.
@@ -27,7 +28,7 @@ class message_text {
   // Precondition: `text` fits in what is left; where it does not (in a
   // release build), what does not fit is cut off.
   message_text& append(std::string_view text) {
-    assert(size_ + text.size() <= capacity);
+    DENSESCALE_ASSERT(size_ + text.size() <= capacity);
     const size_t n = text.size() < capacity - size_ ? text.size() : capacity - size_;
     std::memcpy(text_ + size_, text.data(), n);
     size_ += n;
