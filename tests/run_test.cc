@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -1027,13 +1026,13 @@ class model_reader {
     int64_t line = 1;
     size_t line_start = 0;
     for (size_t i = 0; i < text.size();) {
-      if (std::isspace(static_cast<unsigned char>(text[i]))) {
+      if (isspace_in_c_locale(text[i])) {
         if (text[i] == '\n') ++line, line_start = i + 1;
         ++i;
         continue;
       }
       size_t start = i;
-      while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+      i = end_of_token(text, i);
       words_.push_back(
           {text.substr(start, i - start), line, static_cast<int64_t>(start - line_start + 1)});
     }
