@@ -634,6 +634,10 @@ std::string in_a_tmpfs(const std::string& dir, const std::string& size) {
 // The nodes are made from sysfs rather than looked for in /dev, so that no
 // run can create a file in /dev in place of a missing node.
 //
+// A device writes what it holds through to img when its last opener closes
+// it, and another program (udev, blkid) may have it open then: so on exit
+// the command flushes each node to img before it lets the device go.
+//
 // With `mapped`, the sysfs directory of one of those devices under
 // /sys/block/$n ("" for the loop device itself, "/${n}p2" for p2), it also
 // sets up a device-mapper device, mapped, that maps all of that device's
@@ -642,7 +646,8 @@ std::string in_a_tmpfs(const std::string& dir, const std::string& size) {
 std::string on_a_loop_device(bool partitions, const char* mapped = nullptr) {
   std::string prefix =
       "d=$(losetup -f --show img) || exit 77; m=densescale_test_$$; "
-      "trap '[ -z \"$mapper\" ] || dmsetup remove $m; delpart \"$d\" 2 2>/dev/null; "
+      "trap 'for f in mapped p2 p1 disk; do [ ! -b $f ] || sync $f; done; "
+      "[ -z \"$mapper\" ] || dmsetup remove $m; delpart \"$d\" 2 2>/dev/null; "
       "delpart \"$d\" 1 2>/dev/null; losetup -d \"$d\"' EXIT; "
       "trap 'exit 124' TERM; n=${d#/dev/}; "
       "mknod disk b $(tr : ' ' </sys/block/$n/dev) || exit 77; ";
