@@ -636,7 +636,8 @@ std::string in_a_tmpfs(const std::string& dir, const std::string& size) {
 //
 // A device writes what it holds through to img when its last opener closes
 // it, and another program (udev, blkid) may have it open then: so on exit
-// the command flushes each node to img before it lets the device go.
+// the command flushes each node to img before it lets the device go, and
+// retries the removal of a mapper device that such a program holds.
 //
 // With `mapped`, the sysfs directory of one of those devices under
 // /sys/block/$n ("" for the loop device itself, "/${n}p2" for p2), it also
@@ -647,7 +648,7 @@ std::string on_a_loop_device(bool partitions, const char* mapped = nullptr) {
   std::string prefix =
       "d=$(losetup -f --show img) || exit 77; m=densescale_test_$$; "
       "trap 'for f in mapped p2 p1 disk; do [ ! -b $f ] || sync $f; done; "
-      "[ -z \"$mapper\" ] || dmsetup remove $m; delpart \"$d\" 2 2>/dev/null; "
+      "[ -z \"$mapper\" ] || dmsetup remove --retry $m; delpart \"$d\" 2 2>/dev/null; "
       "delpart \"$d\" 1 2>/dev/null; losetup -d \"$d\"' EXIT; "
       "trap 'exit 124' TERM; n=${d#/dev/}; "
       "mknod disk b $(tr : ' ' </sys/block/$n/dev) || exit 77; ";
