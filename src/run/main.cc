@@ -9,12 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "data/feature_tables.h"
@@ -77,45 +77,32 @@ void reserve_standard_descriptors() {
   ::close(placeholder);
 }
 
-// A message for standard error, built in fixed storage, so that it is told
+// The stream of the message being built, in static storage: see
+// error_message.
+std::optional<output_stream> error_stream;
+
+// A message for standard error, told without the heap, so that it is told
 // where no allocation could succeed, and written as unbuffered stdio writes
 // one: in one write() where it fits in BUFSIZ bytes, in pieces of that size
-// where it does not.
+// where it does not. A write that fails, or makes no progress, drops the
+// rest: standard error has nowhere to report its own failure. One message
+// at a time, each on a stream of its own, so that the next one is tried
+// whatever became of this one.
 class error_message final : public text_sink {
  public:
-  error_message() = default;
+  error_message()
+      : stream_(error_stream.emplace(STDERR_FILENO, BUFSIZ, output_stream::flushing::by_block)) {}
   error_message(const error_message&) = delete;
   error_message& operator=(const error_message&) = delete;
 
-  void append(std::string_view text) override {
-    while (!text.empty()) {
-      if (used_ == sizeof buffer_) flush();
-      const size_t n = std::min(text.size(), sizeof buffer_ - used_);
-      std::memcpy(buffer_ + used_, text.data(), n);
-      used_ += n;
-      text.remove_prefix(n);
-    }
-  }
+  void append(std::string_view text) override { stream_.write(text.data(), text.size()); }
   // Appends `number` in decimal.
   void append_number(int64_t number) { append(message_text().append(number).view()); }
-  // Writes what is held. A write that fails, or makes no progress, drops
-  // the rest: standard error has nowhere to report its own failure.
-  void flush() {
-    const char* p = buffer_;
-    size_t left = used_;
-    used_ = 0;
-    while (left > 0) {
-      ssize_t n = ::write(STDERR_FILENO, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-  }
+  // Writes what is held.
+  void flush() { stream_.flush(); }
 
  private:
-  char buffer_[BUFSIZ];
-  size_t used_ = 0;
+  output_stream& stream_;
 };
 
 // "PROG: FILE:LINE:COLUMN: message", or "PROG: FILE: message", each name
