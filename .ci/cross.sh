@@ -11,8 +11,9 @@
 # Without --install the script installs nothing and stops, naming the Debian
 # packages, when a tool is missing; with it, it installs them with apt-get.
 #
-# Environment: CTEST_PARALLEL_LEVEL, the tests run at once (default: one a
-# core, as for the build).
+# Environment: CMAKE_BUILD_PARALLEL_LEVEL, the compilers run at once, and
+# CTEST_PARALLEL_LEVEL, the tests run at once (default: one a core, and as
+# many tests as compilers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/debian_packages.sh
@@ -58,7 +59,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build=build-cross-$arch
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 export DENSESCALE_CROSS_PREFIX=$PWD/$build/googletest/install
 
