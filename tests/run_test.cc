@@ -919,6 +919,17 @@ std::vector<run_case> preloaded_fault_cases() {
        "densescale: out: No space left on device\n"
        "densescale: write error: No space left on device\n",
        {{"out", ""}}},
+      // close() can be the first to report a failed write (on NFS, past a
+      // disk quota): the output file is emptied all the same, so that a
+      // file cut short never passes for a whole one...
+      {"failed_close_empties_the_output", worked,
+       "LD_PRELOAD='" DENSESCALE_PRELOAD_FAULTS "' DENSESCALE_FAIL_CLOSE=out densescale mm t out", 1,
+       worked_echo, "densescale: out: Disk quota exceeded\n", {{"out", ""}}},
+      // ...and where nothing can be taken back, the failure is still told.
+      {"failed_close_of_a_device_reported", worked,
+       "LD_PRELOAD='" DENSESCALE_PRELOAD_FAULTS "' DENSESCALE_FAIL_CLOSE=/dev/null "
+       "densescale mm t /dev/null", 1,
+       worked_echo, "densescale: /dev/null: Disk quota exceeded\n", {}},
   };
 }
 // clang-format on
