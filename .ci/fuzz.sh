@@ -21,7 +21,7 @@ compiler=$(command -v clang++-14 || command -v clang++) || {
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDENSESCALE_FUZZ=ON -DDENSESCALE_TESTS=OFF -DDENSESCALE_BENCH=OFF -DDENSESCALE_CONTRACTS=ON
-cmake --build "$build" --parallel "$(nproc)" --target fuzz_run fuzz_numbers
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target fuzz_run fuzz_numbers
 
 status=0
 for target in run numbers; do

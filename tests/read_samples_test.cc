@@ -192,7 +192,7 @@ TEST(read_samples, reads_long_lines_in_chunks_as_from_memory) {
       auto tables = tables_for(long_samples::features, long_samples::samples);
       // 0: from memory.
       stage_outcome o = max_read == 0 ? run_samples(want.text, *tables)
-                                : run_samples_in_chunks(want.text, max_read, *tables);
+                                      : run_samples_in_chunks(want.text, max_read, *tables);
       std::string where = "feature " + std::to_string(c.feature) + " of sample " +
                           std::to_string(c.line) + " " + (c.bad ? c.bad : "cut") +
                           ", in chunks of " + std::to_string(max_read);

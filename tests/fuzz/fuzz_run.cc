@@ -290,6 +290,37 @@ bool same_tables(const feature_tables& a, const feature_tables& b) {
   return true;
 }
 
+// Runs the input again through read() in chunks of 1 to 17 bytes, writing
+// in small blocks that split the numbers too, and checks that it ends as
+// `whole`, its pass from memory, did. The sizes come from `size`.
+void check_chunked_pass(std::string_view maxmin_text, std::string_view test_text, size_t size,
+                        const pass_result& whole, bool complete) {
+  fuzz_state& s = state();
+  size_t chunk = 1 + size % 17;
+  size_t echo_block = 1 + size % 331;
+  bool echo_by_line = size % 2 == 1;
+  size_t output_block = 1 + size % 1009;
+  s.maxmin.fill(maxmin_text);
+  s.test.fill(test_text);
+  number_reader maxmin_chunked(s.maxmin.fd(), chunk), test_chunked(s.test.fd(), chunk);
+  pass_result chunked = run_pass(maxmin_chunked, test_chunked, s.tables[1], s.echo[1], s.output[1],
+                                 echo_block, echo_by_line, output_block);
+  FUZZ_CHECK(same_error(whole.ranges, chunked.ranges), message_with_position(whole.ranges)
+                                                           << " read whole, "
+                                                           << message_with_position(chunked.ranges)
+                                                           << " in chunks of " << chunk);
+  FUZZ_CHECK(same_error(whole.samples, chunked.samples),
+             message_with_position(whole.samples)
+                 << " read whole, " << message_with_position(chunked.samples) << " in chunks of "
+                 << chunk);
+  FUZZ_CHECK(chunked.echo == whole.echo, "echo in chunks of " << chunk << ", blocks of "
+                                                              << echo_block << "\n"
+                                                              << chunked.echo);
+  FUZZ_CHECK(chunked.output == whole.output,
+             "output in chunks of " << chunk << ", blocks of " << output_block);
+  if (complete) FUZZ_CHECK(same_tables(s.tables[0], s.tables[1]), "tables in chunks of " << chunk);
+}
+
 }  // namespace
 
 int fuzz_run_input(const uint8_t* data, size_t size) {
@@ -322,31 +353,7 @@ int fuzz_run_input(const uint8_t* data, size_t size) {
   std::string output = complete ? expected_output(t) : std::string();
   FUZZ_CHECK(whole.output == output, "output\n" << whole.output << "\nnot\n" << output);
 
-  // Again through read() in chunks of 1 to 17 bytes, writing in small
-  // blocks that split the numbers too.
-  size_t chunk = 1 + size % 17;
-  size_t echo_block = 1 + size % 331;
-  bool echo_by_line = size % 2 == 1;
-  size_t output_block = 1 + size % 1009;
-  s.maxmin.fill(maxmin_text);
-  s.test.fill(test_text);
-  number_reader maxmin_chunked(s.maxmin.fd(), chunk), test_chunked(s.test.fd(), chunk);
-  pass_result chunked = run_pass(maxmin_chunked, test_chunked, s.tables[1], s.echo[1], s.output[1],
-                                 echo_block, echo_by_line, output_block);
-  FUZZ_CHECK(same_error(whole.ranges, chunked.ranges), message_with_position(whole.ranges)
-                                                           << " read whole, "
-                                                           << message_with_position(chunked.ranges)
-                                                           << " in chunks of " << chunk);
-  FUZZ_CHECK(same_error(whole.samples, chunked.samples),
-             message_with_position(whole.samples)
-                 << " read whole, " << message_with_position(chunked.samples) << " in chunks of "
-                 << chunk);
-  FUZZ_CHECK(chunked.echo == whole.echo, "echo in chunks of " << chunk << ", blocks of "
-                                                              << echo_block << "\n"
-                                                              << chunked.echo);
-  FUZZ_CHECK(chunked.output == whole.output,
-             "output in chunks of " << chunk << ", blocks of " << output_block);
-  if (complete) FUZZ_CHECK(same_tables(s.tables[0], s.tables[1]), "tables in chunks of " << chunk);
+  check_chunked_pass(maxmin_text, test_text, size, whole, complete);
   return 0;
 }
 
