@@ -11,8 +11,9 @@
 # Without --install the script installs nothing and stops, naming the Debian
 # packages, when a tool is missing; with it, it installs them with apt-get.
 #
-# Environment: CTEST_PARALLEL_LEVEL, the tests run at once (default: one a
-# core, as for the build).
+# Environment: CMAKE_BUILD_PARALLEL_LEVEL, the compilers run at once, and
+# CTEST_PARALLEL_LEVEL, the tests run at once (default: one a core, and as
+# many tests as compilers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/debian_packages.sh
@@ -58,12 +59,22 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build=build-cross-$arch
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 export DENSESCALE_CROSS_PREFIX=$PWD/$build/googletest/install
 
 start=$SECONDS
-if [ ! -f "$DENSESCALE_CROSS_PREFIX/include/gtest/gtest.h" ]; then
+# GoogleTest is built once for the target and kept, with a stamp of what it
+# was built by: the toolchain files, the cross compilers and GoogleTest's
+# sources. When any of them changes, it is built again from scratch.
+stamp=$build/googletest/stamp
+identity=$(cat "$toolchain" cmake/toolchains/debian_cross.cmake
+  "$triple-g++" --version
+  "$triple-gcc" --version
+  dpkg-query -W -f='${Version}\n' googletest 2> /dev/null || true)
+if [ ! -f "$DENSESCALE_CROSS_PREFIX/include/gtest/gtest.h" ] || [ ! -f "$stamp" ] ||
+  [ "$(cat "$stamp")" != "$identity" ]; then
+  rm -rf "$build/googletest"
   cmake -S /usr/src/googletest -B "$build/googletest/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$DENSESCALE_CROSS_PREFIX" \
     > "$build.googletest.log" 2>&1 &&
@@ -71,10 +82,15 @@ if [ ! -f "$DENSESCALE_CROSS_PREFIX/include/gtest/gtest.h" ]; then
     cmake --install "$build/googletest/build" >> "$build.googletest.log" 2>&1 ||
     { cat "$build.googletest.log"; exit 1; }
   rm -f "$build.googletest.log"
+  printf '%s\n' "$identity" > "$stamp"
 fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DDENSESCALE_TESTS=ON
 cmake --build "$build" -j "$jobs"
 echo "cross.sh: $arch built in $((SECONDS - start)) s"
-ctest --test-dir "$build" --output-on-failure --no-tests=error
+# Under the emulator a test takes many times as long as at home, and a fault
+# that hangs one test may hang many: the first failure stops the run (the
+# tests already started run to their end or their time limit), so that CI
+# reports it in minutes rather than running out of time.
+ctest --test-dir "$build" --output-on-failure --no-tests=error --stop-on-failure
 echo "cross.sh: $arch built and tested in $((SECONDS - start)) s"

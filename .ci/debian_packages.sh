@@ -1,12 +1,13 @@
 # Sourced by the CI scripts: Debian packages, each named with a file it
 # installs (PACKAGE:FILE), so that a machine that has them all does not
-# touch the network.
+# touch the network. FILE may be a glob, for a path that holds a version
+# or the machine's name.
 
-# missing_packages ENTRY...: the packages, one a line, whose file is missing.
+# missing_packages ENTRY...: the packages, one a line, that no file matches.
 missing_packages() {
   local entry
   for entry in "$@"; do
-    [ -e "${entry#*:}" ] || echo "${entry%%:*}"
+    compgen -G "${entry#*:}" > /dev/null || echo "${entry%%:*}"
   done
 }
 

@@ -13,19 +13,23 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 work=${FUZZ_WORK_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/densescale-fuzz.XXXXXX")}
-compiler=$(command -v clang++-14 || command -v clang++)
+compiler=$(command -v clang++-14 || command -v clang++) || {
+  echo "fuzz.sh: no clang++-14 or clang++ on PATH: libFuzzer needs clang (Debian packages" \
+    "clang-14 and libclang-rt-14-dev)" >&2
+  exit 1
+}
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDENSESCALE_FUZZ=ON -DDENSESCALE_TESTS=OFF -DDENSESCALE_BENCH=OFF -DDENSESCALE_CONTRACTS=ON
-cmake --build "$build" --parallel "$(nproc)" --target fuzz_run fuzz_numbers
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target fuzz_run fuzz_numbers
 
 status=0
 for target in run numbers; do
   mkdir -p "$work/$target/corpus" "$work/$target/artifacts"
+  # The seed corpus, and the regression inputs where the target has any.
   cp tests/fuzz/corpus/"$target"/* "$work/$target/corpus/"
-  if [ -d tests/fuzz/regressions/"$target" ]; then
-    cp tests/fuzz/regressions/"$target"/* "$work/$target/corpus/" 2>/dev/null || true
-  fi
+  regressions=(tests/fuzz/regressions/"$target"/*)
+  if [ -e "${regressions[0]}" ]; then cp "${regressions[@]}" "$work/$target/corpus/"; fi
   echo "fuzz_$target: ${seconds}s in $work/$target"
   if ! "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
       -dict=tests/fuzz/fuzz.dict -artifact_prefix="$work/$target/artifacts/" \

@@ -37,13 +37,6 @@ bool guard_intact(const char* text, size_t room) {
   return true;
 }
 
-// What the C library writes for "%f" of `value`.
-std::string libc_fixed(double value) {
-  char text[400];
-  int n = std::snprintf(text, sizeof text, "%f", value);
-  return std::string(text, static_cast<size_t>(n));
-}
-
 // Checks the "%f" writer `write`, called `name`, on `value` against "%f"
 // of the value widened to double: the text, within `room`, and no byte
 // written past it; a failure names the value in hexfloat. The writer takes
@@ -57,7 +50,7 @@ void expect_like_printf(const char* name, size_t room, char* (*write)(T, char*),
   std::string got(text, write(value, text));
   EXPECT_TRUE(guard_intact(text, room)) << name << " of " << wide << " wrote past its room";
   EXPECT_LE(got.size(), room) << name << " of " << wide;
-  std::string want = libc_fixed(wide);
+  std::string want = c_format("%f", wide);
   if (got != want) {
     char hex[64];
     std::snprintf(hex, sizeof hex, "%a (0x%016" PRIx64 ")", wide, std::bit_cast<uint64_t>(wide));
@@ -228,7 +221,7 @@ bool expect_after_minus_like_printf(double value, const char* hex, size_t room, 
     return true;
   }
   std::string got(text, end);
-  EXPECT_EQ(got, libc_fixed(value)) << hex;
+  EXPECT_EQ(got, c_format("%f", value)) << hex;
   return false;
 }
 
@@ -282,7 +275,7 @@ TEST(write_units_below_ten, writes_every_thousandth_as_printf_writes_it) {
       std::memset(text, guard, sizeof text);
       char* end = write_units_below_ten(r, text);
       EXPECT_TRUE(guard_intact(text, 9)) << r << ": wrote past its room";
-      EXPECT_EQ(std::string(text, end), libc_fixed(r / 1e6)) << r;
+      EXPECT_EQ(std::string(text, end), c_format("%f", r / 1e6)) << r;
     }
 }
 

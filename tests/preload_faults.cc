@@ -5,6 +5,12 @@
 //                                    each is noted, one line, in file LOG
 //   DENSESCALE_STALL_WRITES=1        every write() but to standard error
 //                                    takes no byte and returns 0
+//   DENSESCALE_FAIL_CLOSE=PATH       close() of a descriptor open on the
+//                                    file PATH names closes it and fails
+//                                    with EDQUOT, as on NFS past a quota
+//
+// The run never calls fsync() or fdatasync(): close() is where a write's
+// late failure reaches it.
 //
 // Start-up (the loader, the C and C++ runtimes) allocates as it pleases:
 // main is reached through the C library's __libc_start_main, which this
@@ -12,6 +18,7 @@
 // the replacement itself; operator new calls malloc.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -36,6 +43,9 @@ namespace {
 const char* allocation_log = nullptr;
 // Whether writes take nothing, once main has started.
 bool stall_writes = false;
+// The file whose descriptors fail to close, once main has started; null
+// before.
+const char* fail_close_path = nullptr;
 
 // Appends "WHAT SIZE\n" to the log, through no allocation.
 void note(const char* what, size_t size) {
@@ -52,7 +62,7 @@ void note(const char* what, size_t size) {
   int fd = ::open(allocation_log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   ::syscall(SYS_write, fd, line, n);
-  ::close(fd);
+  ::syscall(SYS_close, fd);
 }
 
 // Whether the allocation `what` of `size` bytes is to fail; notes it.
@@ -70,7 +80,9 @@ main_function real_main = nullptr;
 int faulty_main(int argc, char** argv, char** envp) {
   const char* log = std::getenv("DENSESCALE_FAIL_ALLOCATIONS");
   const char* stall = std::getenv("DENSESCALE_STALL_WRITES");
+  const char* close_path = std::getenv("DENSESCALE_FAIL_CLOSE");
   stall_writes = stall != nullptr && std::strcmp(stall, "1") == 0;
+  fail_close_path = close_path != nullptr && *close_path != '\0' ? close_path : nullptr;
   allocation_log = log != nullptr && *log != '\0' ? log : nullptr;
   return real_main(argc, argv, envp);
 }
@@ -121,6 +133,17 @@ void* pvalloc(size_t size) { return fails("pvalloc", size) ? nullptr : __libc_pv
 ssize_t write(int fd, const void* data, size_t size) {
   if (stall_writes && fd != STDERR_FILENO) return 0;
   return ::syscall(SYS_write, fd, data, size);
+}
+
+int close(int fd) {
+  struct stat open_file, named_file;
+  const bool fails = fail_close_path != nullptr && ::fstat(fd, &open_file) == 0 &&
+                     ::stat(fail_close_path, &named_file) == 0 &&
+                     open_file.st_dev == named_file.st_dev && open_file.st_ino == named_file.st_ino;
+  const long result = ::syscall(SYS_close, fd);
+  if (!fails || result != 0) return static_cast<int>(result);
+  errno = EDQUOT;
+  return -1;
 }
 
 }  // extern "C"

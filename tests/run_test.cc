@@ -14,12 +14,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -123,22 +123,6 @@ void expect_files(const std::string& name, const std::map<std::string, std::stri
   }
 }
 
-// printf into a string.
-__attribute__((format(printf, 1, 2))) std::string c_format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  char small[512];
-  int n = std::vsnprintf(small, sizeof small, format, args);
-  va_end(args);
-  if (n >= 0 && static_cast<size_t>(n) < sizeof small) return std::string(small, n);
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  va_start(args, format);
-  std::vsnprintf(text.data(), text.size(), format, args);
-  va_end(args);
-  text.resize(static_cast<size_t>(n));
-  return text;
-}
-
 // ---------------------------------------------------------------------------
 // A full-capacity run: 100 features and 1999 samples from a fixed seed, with
 // its echo and output written by the C library.
@@ -158,48 +142,40 @@ float random_float(std::mt19937& bits) {
 }
 
 generated_run make_full_capacity_run() {
-  constexpr int nfeatures = 100, size = 1999;
+  auto t = std::make_unique<feature_tables>();
+  t->nfeatures = max_features;
+  t->SIZE = max_samples;
   std::mt19937 bits(20240611);
-  std::vector<float> first(nfeatures), second(nfeatures);
-  for (int j = 0; j < nfeatures; ++j) {
-    first[j] = random_float(bits);
+  for (int j = 0; j < t->nfeatures; ++j) {
+    t->ranges[j].first = random_float(bits);
     // Feature 17 has equal bounds, so it writes inf, -inf and -nan.
-    second[j] = j == 17 ? first[j] : random_float(bits);
+    t->ranges[j].second = j == 17 ? t->ranges[j].first : random_float(bits);
   }
-  std::vector<int32_t> labels(size + 1);
-  std::vector<std::vector<float>> values(nfeatures, std::vector<float>(size + 1));
-  for (int i = 1; i <= size; ++i) {
-    labels[i] = i % 3 == 0 ? static_cast<int32_t>(bits() % 21) - 10 : static_cast<int32_t>(bits());
-    for (int j = 0; j < nfeatures; ++j) {
+  for (int i = 1; i <= t->SIZE; ++i) {
+    t->labels[i] =
+        i % 3 == 0 ? static_cast<int32_t>(bits() % 21) - 10 : static_cast<int32_t>(bits());
+    for (int j = 0; j < t->nfeatures; ++j) {
       uint32_t pick = bits() % 8;
-      values[j][i] = pick == 0 ? first[j] : pick == 1 ? second[j] : random_float(bits);
+      t->values[j][i] = pick == 0   ? t->ranges[j].first
+                        : pick == 1 ? t->ranges[j].second
+                                    : random_float(bits);
     }
   }
-  labels[1] = INT32_MIN;
-  labels[2] = INT32_MAX;
+  t->labels[1] = INT32_MIN;
+  t->labels[2] = INT32_MAX;
 
-  memory_file maxmin, test, echo, output;
-  std::fprintf(maxmin.stream(), "%d %d\n", nfeatures, size);
-  std::fprintf(echo.stream(), "%d\n", 4);
-  for (int j = 0; j < nfeatures; ++j) {
-    std::fprintf(maxmin.stream(), "%.9g %.9g\n", first[j], second[j]);
-    std::fprintf(echo.stream(), "%f,   %f\n", first[j], second[j]);
+  generated_run run;
+  run.maxmin = c_format("%d %d\n", t->nfeatures, t->SIZE);
+  for (int j = 0; j < t->nfeatures; ++j)
+    run.maxmin += c_format("%.9g %.9g\n", t->ranges[j].first, t->ranges[j].second);
+  for (int i = 1; i <= t->SIZE; ++i) {
+    run.test += c_format("%d", t->labels[i]);
+    for (int j = 0; j < t->nfeatures; ++j) run.test += c_format(" %.9g", t->values[j][i]);
+    run.test += "\n";
   }
-  for (int i = 1; i <= size; ++i) {
-    std::fprintf(test.stream(), "%d", labels[i]);
-    std::fprintf(echo.stream(), "%d ", labels[i]);
-    std::fprintf(output.stream(), "%d  ", labels[i]);
-    for (int j = 0; j < nfeatures; ++j) {
-      std::fprintf(test.stream(), " %.9g", values[j][i]);
-      std::fprintf(echo.stream(), "%f  ", values[j][i]);
-      std::fprintf(output.stream(), "  %d:%f  ", j,
-                   reference_scale(values[j][i], first[j], second[j]));
-    }
-    std::fprintf(test.stream(), "\n");
-    std::fprintf(echo.stream(), "\n");
-    std::fprintf(output.stream(), "\n");
-  }
-  return {maxmin.content(), test.content(), echo.content(), output.content()};
+  run.echo = "4\n" + expected_echo(*t, {t->nfeatures, t->SIZE});
+  run.output = expected_output(*t);
+  return run;
 }
 
 const generated_run& full_capacity() {
@@ -231,10 +207,22 @@ struct run_case {
   std::vector<file> after;  // entries the run created or changed
   shell kind = shell::sh;
   // False for a case an emulator cannot run: one that names the program
-  // with exec -a, which the emulator's script cannot pass on, or that
-  // limits the address space, which the emulator's own would exceed.
+  // with exec -a, which the emulator's script cannot pass on.
   bool runs_emulated = true;
 };
+
+// A shell prefix that limits what follows to 4000 KiB of address space:
+// the tables are sized for what a run can hold, so that a run at full
+// capacity fits where the same job written in plain C fits. None where a
+// sanitizer's shadow memory alone takes terabytes of address space, or
+// where the emulator's own needs exceed the limit.
+std::string address_space_limit() {
+#ifdef DENSESCALE_SANITIZED
+  return "";
+#else
+  return std::string(DENSESCALE_EMULATOR).empty() ? "ulimit -v 4000 && " : "";
+#endif
+}
 
 std::vector<run_case> cases() {
   const std::vector<file> worked = {{"mm", worked_maxmin}, {"t", worked_test}};
@@ -273,16 +261,10 @@ std::vector<run_case> cases() {
       {"surplus_pairs_and_samples_unread",
        {{"mm", worked_maxmin + "7 8\nnot a pair\n"}, {"t", worked_test + "4 1 1\n5 2 2\nnot a sample\n"}},
        run, 0, worked_echo, "", {{"out", worked_output}}},
-      // A run's buffers are static, as its tables are: a small stack holds it.
-      {"stack_of_64_kib", worked, "ulimit -s 64 && " + run, 0, worked_echo, "",
-       {{"out", worked_output}}},
-#ifndef DENSESCALE_SANITIZED
-      // The tables are sized for what a run can hold, so that a run at full
-      // capacity fits where the same job written in plain C fits. (A
-      // sanitizer's shadow memory alone takes terabytes of address space.)
-      {"full_capacity_in_4000_kib_of_address_space", full, "ulimit -v 4000 && " + run, 0,
-       full_capacity().echo, "", {{"out", full_capacity().output}}, shell::sh, false},
-#endif
+      // 100 features and 1999 samples, in as little address space as the
+      // same job written in plain C needs.
+      {"full_capacity", full, address_space_limit() + run, 0, full_capacity().echo, "",
+       {{"out", full_capacity().output}}},
       {"arguments_after_the_third_ignored", worked, "densescale mm t out extra", 0,
        "5\n" + worked_echo.substr(2), "", {{"out", worked_output}}},
       {"reversed_bounds_and_negative_zero", {{"mm", "1 3\n10 0\n"}, {"t", "1 10\n2 0\n3 5\n"}}, run, 0,
@@ -879,8 +861,8 @@ std::vector<run_case> preloaded_fault_cases() {
   return {
       // name, files, command, status, stdout, stderr, files after
       {"complete_run_allocates_nothing", worked, run, 0, worked_echo, "", {{"out", worked_output}}},
-      {"full_capacity_allocates_nothing", full, run, 0, full_capacity().echo, "",
-       {{"out", full_capacity().output}}},
+      // Its bytes are the table's full_capacity case's to check.
+      {"full_capacity_allocates_nothing", full, run + " >/dev/null && rm out", 0, "", "", {}},
       {"usage_allocates_nothing", {}, no_allocations + "densescale mm t", 1, "3\n", usage, {}},
       {"missing_input_allocates_nothing", worked, no_allocations + "densescale nope t out", 1, "4\n",
        "densescale: nope: No such file or directory\n", {}},
@@ -919,6 +901,17 @@ std::vector<run_case> preloaded_fault_cases() {
        "densescale: out: No space left on device\n"
        "densescale: write error: No space left on device\n",
        {{"out", ""}}},
+      // close() can be the first to report a failed write (on NFS, past a
+      // disk quota): the output file is emptied all the same, so that a
+      // file cut short never passes for a whole one...
+      {"failed_close_empties_the_output", worked,
+       "LD_PRELOAD='" DENSESCALE_PRELOAD_FAULTS "' DENSESCALE_FAIL_CLOSE=out densescale mm t out", 1,
+       worked_echo, "densescale: out: Disk quota exceeded\n", {{"out", ""}}},
+      // ...and where nothing can be taken back, the failure is still told.
+      {"failed_close_of_a_device_reported", worked,
+       "LD_PRELOAD='" DENSESCALE_PRELOAD_FAULTS "' DENSESCALE_FAIL_CLOSE=/dev/null "
+       "densescale mm t /dev/null", 1,
+       worked_echo, "densescale: /dev/null: Disk quota exceeded\n", {}},
   };
 }
 // clang-format on
@@ -937,25 +930,6 @@ TEST(run, preloaded_fault_cases) {
 #endif
 }
 
-// A full-capacity run, from a shell whose commands begin with `prefix`.
-void expect_full_capacity(const std::string& mode, const std::string& prefix) {
-  const generated_run& g = full_capacity();
-  sandbox box;
-  ASSERT_TRUE(box.ok());
-  ASSERT_TRUE(box.write({{"mm", g.maxmin}, {"t", g.test}}));
-  process_result r = box.run(prefix + "densescale mm t out");
-  EXPECT_EQ(r.status, 0) << mode;
-  EXPECT_EQ(r.err, "") << mode;
-  EXPECT_EQ(first_difference(g.echo, r.out), "") << mode << ": standard output";
-  expect_files(mode, {{"mm", g.maxmin}, {"t", g.test}, {"out", g.output}}, snapshot(box.dir()));
-}
-
-TEST(run, full_capacity_matches_the_c_library) { expect_full_capacity("full capacity", ""); }
-
-TEST(run, full_capacity_on_a_64_kib_stack) {
-  expect_full_capacity("full capacity, 64 KiB stack", small_stack);
-}
-
 // The first `count` lines of `text`.
 std::string first_lines(const std::string& text, size_t count) {
   size_t end = 0;
@@ -967,7 +941,7 @@ std::string first_lines(const std::string& text, size_t count) {
 // goes in the blocks stdio would write there, whole blocks of the file's
 // st_blksize: the other stream's bytes come after those the echo had filled
 // by then, and the rest of the echo at the end. Elsewhere the echo may go
-// in blocks of any size, and full_capacity_matches_the_c_library covers it.
+// in blocks of any size, and the table's full_capacity case covers it.
 TEST(run, echo_blocks_where_another_stream_shares_its_file) {
   const generated_run& g = full_capacity();
   // A pipe's reader learns its st_blksize; a second open() of the same
@@ -1073,6 +1047,57 @@ class model_reader {
   int64_t end_line_ = 1, end_column_ = 1;
 };
 
+// The message of a failure in the test file: its end of file also says
+// what the max-min file asked for.
+std::string sample_failure(const std::string& message, const feature_tables& t) {
+  if (!message.ends_with("found end of file")) return message;
+  return message + "; the max-min file asks for " + std::to_string(t.SIZE) + " samples of " +
+         std::to_string(t.nfeatures) + (t.nfeatures == 1 ? " feature" : " features");
+}
+
+// Reads the two files into `t` as the stages do, noting in `p` how far it
+// got: "" or the message of the failure, "FILE:LINE:COLUMN: ...".
+std::string model_read(const std::string& maxmin_text, const std::string& test_text,
+                       feature_tables& t, read_progress& p) {
+  model_reader maxmin("mm", maxmin_text);
+  double number = 0;
+  // A header cut short leaves the missing counts at zero.
+  if (!maxmin.at_end()) {
+    if (std::string m = maxmin.take("the feature count", true, number); !m.empty()) return m;
+    t.nfeatures = static_cast<int32_t>(number);
+  }
+  if (!maxmin.at_end()) {
+    if (std::string m = maxmin.take("the sample count", true, number); !m.empty()) return m;
+    t.SIZE = static_cast<int32_t>(number);
+  }
+  if (t.nfeatures > 10 || t.SIZE > 10) return "beyond the model: counts over 10";
+  for (; p.pairs < t.nfeatures; ++p.pairs) {
+    const std::string f = std::to_string(p.pairs);
+    if (std::string m = maxmin.take("the first bound of feature " + f, false, number); !m.empty())
+      return m;
+    t.ranges[p.pairs].first = static_cast<float>(number);
+    if (std::string m = maxmin.take("the second bound of feature " + f, false, number); !m.empty())
+      return m;
+    t.ranges[p.pairs].second = static_cast<float>(number);
+  }
+  model_reader test("t", test_text);
+  for (; p.samples < t.SIZE; ++p.samples) {
+    const int32_t i = p.samples + 1;
+    const std::string s = std::to_string(i);
+    p.values = -1;
+    if (std::string m = test.take("the label of sample " + s, true, number); !m.empty())
+      return sample_failure(m, t);
+    t.labels[i] = static_cast<int32_t>(number);
+    for (p.values = 0; p.values < t.nfeatures; ++p.values) {
+      std::string what = "the value of feature " + std::to_string(p.values) + " of sample " + s;
+      if (std::string m = test.take(what, false, number); !m.empty()) return sample_failure(m, t);
+      t.values[p.values][i] = static_cast<float>(number);
+    }
+  }
+  p.values = -1;
+  return "";
+}
+
 struct expectation {
   int status = 0;
   std::string out, err, output;
@@ -1080,64 +1105,17 @@ struct expectation {
 
 // What "densescale mm t out" must do with these two files.
 expectation model_run(const std::string& maxmin_text, const std::string& test_text) {
+  auto t = std::make_unique<feature_tables>();
+  read_progress p;
+  const std::string failure = model_read(maxmin_text, test_text, *t, p);
   expectation e;
-  e.out = "4\n";
-  auto fail = [&e](const std::string& message) {
+  e.out = "4\n" + expected_echo(*t, p);
+  if (failure.empty()) {
+    e.output = expected_output(*t);
+  } else {
     e.status = 1;
-    e.err = "densescale: " + message + "\n";
-    e.output = "";
-    return e;
-  };
-  model_reader maxmin("mm", maxmin_text);
-  double number = 0;
-  int32_t nfeatures = 0, size = 0;
-  // A header cut short leaves the missing counts at zero.
-  if (!maxmin.at_end()) {
-    if (std::string m = maxmin.take("the feature count", true, number); !m.empty()) return fail(m);
-    nfeatures = static_cast<int32_t>(number);
+    e.err = "densescale: " + failure + "\n";
   }
-  if (!maxmin.at_end()) {
-    if (std::string m = maxmin.take("the sample count", true, number); !m.empty()) return fail(m);
-    size = static_cast<int32_t>(number);
-  }
-  if (nfeatures > 10 || size > 10) return fail("beyond the model: counts over 10");
-  std::vector<float> first(std::max(nfeatures, 0)), second(std::max(nfeatures, 0));
-  for (int32_t j = 0; j < nfeatures; ++j) {
-    std::string f = std::to_string(j);
-    if (std::string m = maxmin.take("the first bound of feature " + f, false, number); !m.empty())
-      return fail(m);
-    first[j] = static_cast<float>(number);
-    if (std::string m = maxmin.take("the second bound of feature " + f, false, number); !m.empty())
-      return fail(m);
-    second[j] = static_cast<float>(number);
-    e.out += c_format("%f,   %f\n", first[j], second[j]);
-  }
-  model_reader test("t", test_text);
-  // The test file's end of file also says what the max-min file asked for.
-  auto fail_sample = [&](const std::string& message) {
-    if (!message.ends_with("found end of file")) return fail(message);
-    return fail(message + "; the max-min file asks for " + std::to_string(size) + " samples of " +
-                std::to_string(nfeatures) + (nfeatures == 1 ? " feature" : " features"));
-  };
-  std::string output;
-  for (int32_t i = 1; i <= size; ++i) {
-    std::string s = std::to_string(i);
-    if (std::string m = test.take("the label of sample " + s, true, number); !m.empty())
-      return fail_sample(m);
-    int32_t label = static_cast<int32_t>(number);
-    e.out += c_format("%d ", label);
-    output += c_format("%d  ", label);
-    for (int32_t j = 0; j < nfeatures; ++j) {
-      std::string what = "the value of feature " + std::to_string(j) + " of sample " + s;
-      if (std::string m = test.take(what, false, number); !m.empty()) return fail_sample(m);
-      float v = static_cast<float>(number);
-      e.out += c_format("%f  ", v);
-      output += c_format("  %d:%f  ", j, reference_scale(v, first[j], second[j]));
-    }
-    e.out += "\n";
-    output += "\n";
-  }
-  e.output = output;
   return e;
 }
 

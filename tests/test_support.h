@@ -1,10 +1,12 @@
 // What several test suites, the fuzz targets and the sweep over every float
-// need alike: anonymous files in memory, bytes escaped for a failure
-// message, the C library's white space, a compare of values that lets a
-// NaN's payload be, names for a scan's result and a reader's failure, the
-// reader held to strtof on one text, and the scaling rule of the plain C
-// run as the reference the tool is checked against. Free of GoogleTest, so
-// that the fuzz targets and the sweep can use it.
+// need alike: anonymous files in memory and an echo captured in one, printf
+// into a string, bytes
+// escaped for a failure message, the C library's white space, a compare of
+// values that lets a NaN's payload be, names for a scan's result and a
+// reader's failure, the reader held to strtof on one text, the scaling rule
+// of the plain C run as the reference the tool is checked against, and the
+// echo and output file that printf writes for what a run read. Free of
+// GoogleTest, so that the fuzz targets and the sweep can use it.
 #ifndef DENSESCALE_TESTS_TEST_SUPPORT_H_
 #define DENSESCALE_TESTS_TEST_SUPPORT_H_
 
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +29,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "data/feature_tables.h"
 #include "data/read_error.h"
 #include "number_io/number_reader.h"
+#include "number_io/output_stream.h"
 
 // Everything in the file open on `fd`, read from its start wherever its
 // offset is; what could be read if a read fails.
@@ -98,6 +103,39 @@ class memory_file {
   int fd_;
   FILE* stream_ = nullptr;
 };
+
+// An output_stream on an anonymous file whose content can be read back:
+// the echo of a stage under test.
+class captured_output {
+ public:
+  captured_output() : out_(file_.fd(), 4096, output_stream::flushing::by_block) {}
+  output_stream& stream() { return out_; }
+  std::string text() {
+    out_.flush();
+    return file_.content();
+  }
+
+ private:
+  memory_file file_{"echo"};
+  output_stream out_;
+};
+
+// printf into a string, of any length.
+__attribute__((format(printf, 1, 2))) inline std::string c_format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  char small[512];
+  int n = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (n < 0) std::abort();
+  if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  va_start(args, format);
+  std::vsnprintf(text.data(), text.size(), format, args);
+  va_end(args);
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
 
 // `text` with newlines, backslashes, double quotes and bytes outside
 // printable ASCII escaped (\n, \\, \", \xHH), for a failure message.
@@ -248,6 +286,68 @@ T at_run_time(T x) {
 // the yardstick's own), built by the C compiler in reference_scale.c: the
 // reference the tool is checked against, written apart from its code.
 extern "C" double reference_scale(float v, float first, float second);
+
+// What a stage that reads left: its error as "LINE:COLUMN: message" (or ""
+// on success) and its echo.
+struct stage_outcome {
+  std::string error;
+  std::string echo;
+};
+
+// Runs `stage`, read_ranges or read_samples, on `in` into `tables`.
+inline stage_outcome run_reader(read_error (*stage)(number_reader&, output_stream&,
+                                                    feature_tables&),
+                                number_reader& in, feature_tables& tables) {
+  captured_output echo;
+  read_error e = stage(in, echo.stream(), tables);
+  return {message_with_position(e), echo.text()};
+}
+
+// How far the stages read into a feature_tables: the bound pairs, the
+// whole samples, and the values of the sample after them, -1 where even its
+// label was not read.
+struct read_progress {
+  int32_t pairs = 0;
+  int32_t samples = 0;
+  int32_t values = -1;
+};
+
+// The echo of what `t` holds as far as `p`, as printf writes it, after the
+// argument count's line: "%f,   %f\n" for each bound pair, then "%d " and
+// "%f  " for each sample's label and values, and a newline after each
+// whole sample.
+inline std::string expected_echo(const feature_tables& t, const read_progress& p) {
+  std::string echo;
+  for (int32_t j = 0; j < p.pairs; ++j)
+    echo += c_format("%f,   %f\n", static_cast<double>(t.ranges[j].first),
+                     static_cast<double>(t.ranges[j].second));
+  auto sample = [&](int32_t i, int32_t values) {
+    echo += c_format("%d ", t.labels[i]);
+    for (int32_t j = 0; j < values; ++j)
+      echo += c_format("%f  ", static_cast<double>(t.values[j][i]));
+  };
+  for (int32_t i = 1; i <= p.samples; ++i) {
+    sample(i, t.nfeatures);
+    echo += '\n';
+  }
+  if (p.values >= 0) sample(p.samples + 1, p.values);
+  return echo;
+}
+
+// The output file of a complete run over `t`, as fprintf writes it: "%d  "
+// for each label, then "  %d:%f  " for each feature's number and value,
+// scaled by the plain C run's rule, and a newline.
+inline std::string expected_output(const feature_tables& t) {
+  std::string output;
+  for (int32_t i = 1; i <= t.SIZE; ++i) {
+    output += c_format("%d  ", t.labels[i]);
+    for (int32_t j = 0; j < t.nfeatures; ++j)
+      output += c_format("  %d:%f  ", j,
+                         reference_scale(t.values[j][i], t.ranges[j].first, t.ranges[j].second));
+    output += '\n';
+  }
+  return output;
+}
 
 // Which conversion a read makes.
 enum class conversion { real, integer };

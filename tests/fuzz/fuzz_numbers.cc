@@ -50,6 +50,70 @@ class position_counter {
   size_t line_start_;
 };
 
+// What one try gave: sscanf's return and the bytes it consumed, and the
+// reader's result.
+struct one_try {
+  int converted = 0;
+  int consumed = -1;
+  scan_result r = scan_result::no_number;
+};
+
+// sscanf's "%f" at `p` against a read of each reader there: the results,
+// and for a number the value bits, agree. `about` names the case.
+template <class About>
+one_try try_float(const char* p, number_reader& whole, number_reader& chunked, const About& about) {
+  one_try t;
+  float libc = 0, ours = 0, ours_chunked = 0;
+  t.converted = std::sscanf(p, "%f%n", &libc, &t.consumed);
+  t.r = whole.read_float(ours);
+  scan_result r_chunked = chunked.read_float(ours_chunked);
+  FUZZ_CHECK(r_chunked == t.r, about() << t.r << " from memory, " << r_chunked << " in chunks");
+  if (t.converted == 1) {
+    FUZZ_CHECK(t.r == scan_result::ok, about() << t.r);
+    FUZZ_CHECK(equal_up_to_nan_payload(ours, libc),
+               about() << std::hexfloat << ours << " not " << libc);
+  }
+  if (t.r == scan_result::ok)
+    FUZZ_CHECK(std::bit_cast<uint32_t>(ours_chunked) == std::bit_cast<uint32_t>(ours),
+               about() << std::hexfloat << ours_chunked << " in chunks, " << ours);
+  return t;
+}
+
+// sscanf's "%lld" at `p` against a "%d" read of each reader there: equal
+// within the 32-bit range, out_of_range outside it.
+template <class About>
+one_try try_int(const char* p, number_reader& whole, number_reader& chunked, const About& about) {
+  one_try t;
+  long long libc = 0;
+  int32_t ours = 0, ours_chunked = 0;
+  t.converted = std::sscanf(p, "%lld%n", &libc, &t.consumed);
+  t.r = whole.read_int(ours);
+  scan_result r_chunked = chunked.read_int(ours_chunked);
+  FUZZ_CHECK(r_chunked == t.r, about() << t.r << " from memory, " << r_chunked << " in chunks");
+  if (t.converted == 1) {
+    bool fits = libc >= INT32_MIN && libc <= INT32_MAX;
+    FUZZ_CHECK(t.r == (fits ? scan_result::ok : scan_result::out_of_range),
+               about() << t.r << " for " << libc);
+    if (fits) FUZZ_CHECK(ours == libc, about() << ours << " not " << libc);
+  }
+  if (t.r == scan_result::ok)
+    FUZZ_CHECK(ours_chunked == ours, about() << ours_chunked << " in chunks, " << ours);
+  return t;
+}
+
+// Both readers stand where `where` stands, at the same offset.
+template <class About>
+void check_positions(const number_reader& whole, const number_reader& chunked,
+                     const position_counter& where, const About& about) {
+  FUZZ_CHECK(whole.line() == where.line() && whole.column() == where.column(),
+             about() << "at " << whole.line() << ":" << whole.column() << ", not " << where.line()
+                     << ":" << where.column());
+  FUZZ_CHECK(chunked.line() == whole.line() && chunked.column() == whole.column(),
+             about() << "at " << chunked.line() << ":" << chunked.column() << " in chunks");
+  FUZZ_CHECK(chunked.offset() == whole.offset(),
+             about() << "consumed " << chunked.offset() << " in chunks, " << whole.offset());
+}
+
 }  // namespace
 
 int fuzz_numbers_input(const uint8_t* data, size_t size) {
@@ -72,9 +136,6 @@ int fuzz_numbers_input(const uint8_t* data, size_t size) {
       const char* p = text.c_str() + pos;
       const size_t token = skip_c_space(text, pos);
       where.advance_to(token);
-
-      int consumed = -1, converted;
-      scan_result r, r_chunked;
       // Names the case in a failure.
       auto about = [&] {
         std::ostringstream text_about;
@@ -83,57 +144,24 @@ int fuzz_numbers_input(const uint8_t* data, size_t size) {
                    << quote_text(std::string_view(text).substr(token)).view() << ": ";
         return text_about.str();
       };
-      if (want_float) {
-        float libc = 0, ours = 0, ours_chunked = 0;
-        converted = std::sscanf(p, "%f%n", &libc, &consumed);
-        r = whole.read_float(ours);
-        r_chunked = chunked.read_float(ours_chunked);
-        FUZZ_CHECK(r_chunked == r, about() << r << " from memory, " << r_chunked << " in chunks");
-        if (converted == 1) {
-          FUZZ_CHECK(r == scan_result::ok, about() << r);
-          FUZZ_CHECK(equal_up_to_nan_payload(ours, libc),
-                     about() << std::hexfloat << ours << " not " << libc);
-        }
-        if (r == scan_result::ok)
-          FUZZ_CHECK(std::bit_cast<uint32_t>(ours_chunked) == std::bit_cast<uint32_t>(ours),
-                     about() << std::hexfloat << ours_chunked << " in chunks, " << ours);
-      } else {
-        long long libc = 0;
-        int32_t ours = 0, ours_chunked = 0;
-        converted = std::sscanf(p, "%lld%n", &libc, &consumed);
-        r = whole.read_int(ours);
-        r_chunked = chunked.read_int(ours_chunked);
-        FUZZ_CHECK(r_chunked == r, about() << r << " from memory, " << r_chunked << " in chunks");
-        if (converted == 1) {
-          bool fits = libc >= INT32_MIN && libc <= INT32_MAX;
-          FUZZ_CHECK(r == (fits ? scan_result::ok : scan_result::out_of_range),
-                     about() << r << " for " << libc);
-          if (fits) FUZZ_CHECK(ours == libc, about() << ours << " not " << libc);
-        }
-        if (r == scan_result::ok)
-          FUZZ_CHECK(ours_chunked == ours, about() << ours_chunked << " in chunks, " << ours);
-      }
-      FUZZ_CHECK(whole.line() == where.line() && whole.column() == where.column(),
-                 about() << "at " << whole.line() << ":" << whole.column() << ", not "
-                         << where.line() << ":" << where.column());
-      FUZZ_CHECK(chunked.line() == whole.line() && chunked.column() == whole.column(),
-                 about() << "at " << chunked.line() << ":" << chunked.column() << " in chunks");
-      FUZZ_CHECK(chunked.offset() == whole.offset(),
-                 about() << "consumed " << chunked.offset() << " in chunks, " << whole.offset());
-      if (converted == 1) {
-        FUZZ_CHECK(consumed >= 0 && whole.offset() == static_cast<int64_t>(pos - base) + consumed,
-                   about() << "consumed " << whole.offset() - static_cast<int64_t>(pos - base)
-                           << " bytes, not " << consumed);
-        pos += static_cast<size_t>(consumed);
+      const one_try t =
+          want_float ? try_float(p, whole, chunked, about) : try_int(p, whole, chunked, about);
+      check_positions(whole, chunked, where, about);
+      if (t.converted == 1) {
+        FUZZ_CHECK(
+            t.consumed >= 0 && whole.offset() == static_cast<int64_t>(pos - base) + t.consumed,
+            about() << "consumed " << whole.offset() - static_cast<int64_t>(pos - base)
+                    << " bytes, not " << t.consumed);
+        pos += static_cast<size_t>(t.consumed);
         continue;
       }
-      if (converted == EOF) {
-        FUZZ_CHECK(r == scan_result::end_of_file, about() << r << " at EOF");
+      if (t.converted == EOF) {
+        FUZZ_CHECK(t.r == scan_result::end_of_file, about() << t.r << " at EOF");
         FUZZ_CHECK(token == text.size(), about() << "EOF before the end");
         return 0;
       }
-      FUZZ_CHECK(converted == 0, about() << "sscanf returned " << converted);
-      FUZZ_CHECK(r == scan_result::no_number, about() << r << ", no number");
+      FUZZ_CHECK(t.converted == 0, about() << "sscanf returned " << t.converted);
+      FUZZ_CHECK(t.r == scan_result::no_number, about() << t.r << ", no number");
       // Go on after the offending text, as a reader cannot.
       pos = end_of_token(text, token + 1);
       want_float = !want_float;

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -88,29 +87,12 @@ pass_result run_pass(number_reader& maxmin, number_reader& test, feature_tables&
   return result;
 }
 
-[[gnu::format(printf, 2, 3)]] void append_format(std::string& text, const char* format, ...) {
-  char buffer[400];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  FUZZ_CHECK(n >= 0 && static_cast<size_t>(n) < sizeof buffer, n);
-  text.append(buffer, static_cast<size_t>(n));
-}
-
 // The number at the start of `text` up to white space, quoted as a message
 // quotes it.
 std::string quoted_token(std::string_view text) {
   return std::string(
       quote_text(text.substr(0, std::min<size_t>(end_of_token(text, 0), 64))).view());
 }
-
-// Where a failure stopped, in numbers read before it.
-struct progress {
-  int32_t pairs = 0;    // complete bound pairs
-  int32_t samples = 0;  // complete samples
-  int32_t values = -1;  // values of the next sample read, -1 if its label failed
-};
 
 // What a message of a reader says, once parsed.
 struct message_parts {
@@ -176,16 +158,13 @@ bool take_subject(std::string_view& m, bool samples, message_parts& p) {
 // What a count over its limit says, written out as the manual page gives
 // it, limits and advice included, apart from the reader's code.
 std::string over_limit_message(std::string_view subject, int64_t count) {
-  std::string text;
   if (subject == "the feature count")
-    append_format(text, "the feature count %lld is over the limit of 100",
-                  static_cast<long long>(count));
-  else
-    append_format(text,
-                  "the sample count %lld is over the limit of 1999; split the test file into "
-                  "runs of at most 1999 samples, each with its own max-min file",
-                  static_cast<long long>(count));
-  return text;
+    return c_format("the feature count %lld is over the limit of 100",
+                    static_cast<long long>(count));
+  return c_format(
+      "the sample count %lld is over the limit of 1999; split the test file into runs of at "
+      "most 1999 samples, each with its own max-min file",
+      static_cast<long long>(count));
 }
 
 // Parses a message of read_ranges (or of read_samples, when `samples`);
@@ -248,7 +227,7 @@ void check_position(const read_error& e, std::string_view text) {
 
 // Checks a failure of read_ranges and says how far it got.
 void check_range_error(const read_error& e, std::string_view text, const feature_tables& t,
-                       progress& p) {
+                       read_progress& p) {
   message_parts m;
   FUZZ_CHECK(parse_message(e.message, false, t, m), "unknown message: " << e.message.view());
   check_position(e, text);
@@ -263,7 +242,7 @@ void check_range_error(const read_error& e, std::string_view text, const feature
 
 // Checks a failure of read_samples and says how far it got.
 void check_sample_error(const read_error& e, std::string_view text, const feature_tables& t,
-                        progress& p) {
+                        read_progress& p) {
   message_parts m;
   FUZZ_CHECK(parse_message(e.message, true, t, m), "unknown message: " << e.message.view());
   check_position(e, text);
@@ -276,31 +255,11 @@ void check_sample_error(const read_error& e, std::string_view text, const featur
   }
 }
 
-// The echo of what was read, as printf writes it.
-std::string expected_echo(const feature_tables& t, const progress& p) {
-  std::string echo;
-  for (int32_t j = 0; j < p.pairs; ++j)
-    append_format(echo, "%f,   %f\n", static_cast<double>(t.ranges[j].first),
-                  static_cast<double>(t.ranges[j].second));
-  auto sample = [&](int32_t i, int32_t values) {
-    append_format(echo, "%d ", t.labels[i]);
-    for (int32_t j = 0; j < values; ++j)
-      append_format(echo, "%f  ", static_cast<double>(t.values[j][i]));
-  };
-  for (int32_t i = 1; i <= p.samples; ++i) {
-    sample(i, t.nfeatures);
-    echo += '\n';
-  }
-  if (p.values >= 0) sample(p.samples + 1, p.values);
-  return echo;
-}
-
-// The output file of a complete run, as printf writes it; also checks
-// scale_value against the plain C run's rule.
-std::string expected_output(const feature_tables& t) {
-  std::string output;
+// Checks scale_value against the plain C run's rule on every value of a
+// complete run, bit for bit but for a NaN's payload: finer than the output
+// file's six digits show.
+void check_scaling(const feature_tables& t) {
   for (int32_t i = 1; i <= t.SIZE; ++i) {
-    append_format(output, "%d  ", t.labels[i]);
     for (int32_t j = 0; j < t.nfeatures; ++j) {
       float v = t.values[j][i], first = t.ranges[j].first, second = t.ranges[j].second;
       double scaled = scale_value(v, first, second);
@@ -308,11 +267,8 @@ std::string expected_output(const feature_tables& t) {
       FUZZ_CHECK(equal_up_to_nan_payload(scaled, expected),
                  std::hexfloat << "scale_value(" << v << ", " << first << ", " << second
                                << ") = " << scaled << ", not " << expected);
-      append_format(output, "  %d:%f  ", j, scaled);
     }
-    output += '\n';
   }
-  return output;
 }
 
 // Read in chunks, a regular file still gives each failure its whole quote:
@@ -334,39 +290,12 @@ bool same_tables(const feature_tables& a, const feature_tables& b) {
   return true;
 }
 
-}  // namespace
-
-int fuzz_run_input(const uint8_t* data, size_t size) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  size_t split = input.find('\0');
-  std::string_view maxmin_text = input.substr(0, split);
-  std::string_view test_text =
-      split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+// Runs the input again through read() in chunks of 1 to 17 bytes, writing
+// in small blocks that split the numbers too, and checks that it ends as
+// `whole`, its pass from memory, did. The sizes come from `size`.
+void check_chunked_pass(std::string_view maxmin_text, std::string_view test_text, size_t size,
+                        const pass_result& whole, bool complete) {
   fuzz_state& s = state();
-
-  number_reader maxmin_whole(maxmin_text), test_whole(test_text);
-  pass_result whole = run_pass(maxmin_whole, test_whole, s.tables[0], s.echo[0], s.output[0], 4096,
-                               false, output_stream::buffer_size);
-  const feature_tables& t = s.tables[0];
-  progress p;
-  if (whole.ranges) {
-    check_range_error(whole.ranges, maxmin_text, t, p);
-  } else {
-    p.pairs = std::max(t.nfeatures, 0);
-    if (whole.samples) {
-      check_sample_error(whole.samples, test_text, t, p);
-    } else {
-      p.samples = std::max(t.SIZE, 0);
-    }
-  }
-  std::string echo = expected_echo(t, p);
-  FUZZ_CHECK(whole.echo == echo, "echo\n" << whole.echo << "\nnot\n" << echo);
-  bool complete = !whole.ranges && !whole.samples;
-  std::string output = complete ? expected_output(t) : std::string();
-  FUZZ_CHECK(whole.output == output, "output\n" << whole.output << "\nnot\n" << output);
-
-  // Again through read() in chunks of 1 to 17 bytes, writing in small
-  // blocks that split the numbers too.
   size_t chunk = 1 + size % 17;
   size_t echo_block = 1 + size % 331;
   bool echo_by_line = size % 2 == 1;
@@ -390,6 +319,41 @@ int fuzz_run_input(const uint8_t* data, size_t size) {
   FUZZ_CHECK(chunked.output == whole.output,
              "output in chunks of " << chunk << ", blocks of " << output_block);
   if (complete) FUZZ_CHECK(same_tables(s.tables[0], s.tables[1]), "tables in chunks of " << chunk);
+}
+
+}  // namespace
+
+int fuzz_run_input(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  size_t split = input.find('\0');
+  std::string_view maxmin_text = input.substr(0, split);
+  std::string_view test_text =
+      split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+  fuzz_state& s = state();
+
+  number_reader maxmin_whole(maxmin_text), test_whole(test_text);
+  pass_result whole = run_pass(maxmin_whole, test_whole, s.tables[0], s.echo[0], s.output[0], 4096,
+                               false, output_stream::buffer_size);
+  const feature_tables& t = s.tables[0];
+  read_progress p;
+  if (whole.ranges) {
+    check_range_error(whole.ranges, maxmin_text, t, p);
+  } else {
+    p.pairs = std::max(t.nfeatures, 0);
+    if (whole.samples) {
+      check_sample_error(whole.samples, test_text, t, p);
+    } else {
+      p.samples = std::max(t.SIZE, 0);
+    }
+  }
+  std::string echo = expected_echo(t, p);
+  FUZZ_CHECK(whole.echo == echo, "echo\n" << whole.echo << "\nnot\n" << echo);
+  bool complete = !whole.ranges && !whole.samples;
+  if (complete) check_scaling(t);
+  std::string output = complete ? expected_output(t) : std::string();
+  FUZZ_CHECK(whole.output == output, "output\n" << whole.output << "\nnot\n" << output);
+
+  check_chunked_pass(maxmin_text, test_text, size, whole, complete);
   return 0;
 }
 
