@@ -5,6 +5,9 @@
 //                                    each is noted, one line, in file LOG
 //   DENSESCALE_STALL_WRITES=1        every write() but to standard error
 //                                    takes no byte and returns 0
+//   DENSESCALE_STDOUT_ERRORS=E,F     the first write() to standard output
+//                                    fails with errno E, every later one
+//                                    with F (each EAGAIN or EPIPE)
 //
 // Start-up (the loader, the C and C++ runtimes) allocates as it pleases:
 // main is reached through the C library's __libc_start_main, which this
@@ -36,6 +39,16 @@ namespace {
 const char* allocation_log = nullptr;
 // Whether writes take nothing, once main has started.
 bool stall_writes = false;
+// The errno of the first failed write() to standard output and of every
+// later one, once main has started; 0 where they do not fail.
+int first_stdout_error = 0, later_stdout_error = 0;
+
+// The errno named `name`, EAGAIN or EPIPE, or 0.
+int errno_named(const char* name, size_t length) {
+  if (length == 6 && std::strncmp(name, "EAGAIN", 6) == 0) return EAGAIN;
+  if (length == 5 && std::strncmp(name, "EPIPE", 5) == 0) return EPIPE;
+  return 0;
+}
 
 // Appends "WHAT SIZE\n" to the log, through no allocation.
 void note(const char* what, size_t size) {
@@ -71,6 +84,13 @@ int faulty_main(int argc, char** argv, char** envp) {
   const char* log = std::getenv("DENSESCALE_FAIL_ALLOCATIONS");
   const char* stall = std::getenv("DENSESCALE_STALL_WRITES");
   stall_writes = stall != nullptr && std::strcmp(stall, "1") == 0;
+  if (const char* errors = std::getenv("DENSESCALE_STDOUT_ERRORS")) {
+    const char* comma = std::strchr(errors, ',');
+    if (comma != nullptr) {
+      first_stdout_error = errno_named(errors, static_cast<size_t>(comma - errors));
+      later_stdout_error = errno_named(comma + 1, std::strlen(comma + 1));
+    }
+  }
   allocation_log = log != nullptr && *log != '\0' ? log : nullptr;
   return real_main(argc, argv, envp);
 }
@@ -120,6 +140,11 @@ void* pvalloc(size_t size) { return fails("pvalloc", size) ? nullptr : __libc_pv
 
 ssize_t write(int fd, const void* data, size_t size) {
   if (stall_writes && fd != STDERR_FILENO) return 0;
+  if (fd == STDOUT_FILENO && first_stdout_error != 0) {
+    errno = first_stdout_error;
+    first_stdout_error = later_stdout_error;
+    return -1;
+  }
   return ::syscall(SYS_write, fd, data, size);
 }
 
