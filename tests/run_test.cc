@@ -739,6 +739,15 @@ const std::string image_kept =
     "'; s=$?; cmp -s fs.img before && echo kept >image || echo changed >image; rm fs.img before; "
     "rmdir mnt; exit $s";
 
+// A shell prefix for a command that runs it with descriptors 0 to 2 alone
+// (whatever the test runner and the shell left open) and room for three
+// more, the run's three files: every other open() fails (EMFILE). Quoted
+// with double quotes only, so that it can stand within sh -c '...'. Not
+// under an emulator, which takes descriptors of its own.
+const std::string few_descriptors =
+    "bash -c \"for f in /proc/\\$\\$/fd/*; do f=\\${f##*/}; [ \\$f -gt 2 ] && "
+    "eval \\\"exec \\$f>&-\\\"; done; exec prlimit --nofile=6 \\\"\\$@\\\"\" few ";
+
 // The message that refuses an output, `path`, that is an input.
 std::string refusal(const std::string& path) {
   return "densescale: " + path + ": output file is an input file\n";
@@ -835,12 +844,12 @@ std::vector<run_case> privileged_cases() {
        on_a_file_system_image() + "densescale mnt/mm mnt/t out >>fs.img" + image_kept, 1, "",
        "densescale: mnt/mm: input file is standard output\n", {{"image", "kept\n"}}},
       {"too_few_descriptors_to_look_under_the_inputs_file_system", worked,
-       on_a_file_system_image() + "prlimit --nofile=6 densescale mnt/mm mnt/t fs.img >echo 2>err" +
+       on_a_file_system_image() + few_descriptors + "densescale mnt/mm mnt/t fs.img >echo 2>err" +
            image_kept,
        1, "", "",
        {{"image", "kept\n"}, {"echo", "4\n"},
         {"err", "densescale: fs.img: cannot tell whether it shares bytes with an input: " +
-                    std::string(std::strerror(EMFILE)) + "\n"}}},
+                    std::string(std::strerror(EMFILE)) + "\n"}}, shell::sh, false},
       // Files that no block device is among need nothing from sysfs.
       {"plain_files_without_sysfs", worked,
        "{ unshare -m true || exit 77; } && unshare -m sh -c 'umount -l /sys || exit 77; "
@@ -923,27 +932,27 @@ std::vector<run_case> loop_device_cases() {
       // holds, which need no look under the inputs' file system, unlike the
       // test's own, which it reads while the run writes.)
       {"output_a_loop_device_with_too_few_descriptors_left", looped_test,
-       on_a_loop_device(false) + "prlimit --nofile=6 densescale mm img disk >echo 2>err", 1, "", "",
+       on_a_loop_device(false) + few_descriptors + "densescale mm img disk >echo 2>err", 1, "", "",
        {{"disk", "<other>"}, {"echo", "4\n"},
         {"err", "densescale: disk: cannot tell whether it shares bytes with an input: " +
-                    std::string(std::strerror(EMFILE)) + "\n"}}},
+                    std::string(std::strerror(EMFILE)) + "\n"}}, shell::sh, false},
       {"test_file_a_loop_device_with_too_few_descriptors_left", looped_test,
        on_a_loop_device(false) +
-           "set -o pipefail; { prlimit --nofile=6 densescale mm disk img | cat >echo; } 2>&1 | cat",
+           "set -o pipefail; { " + few_descriptors + "densescale mm disk img | cat >echo; } 2>&1 | cat",
        1, "densescale: img: cannot tell whether it shares bytes with an input: " +
            std::string(std::strerror(EMFILE)) + "\n", "",
-       {{"disk", "<other>"}, {"echo", "4\n"}}, shell::bash},
+       {{"disk", "<other>"}, {"echo", "4\n"}}, shell::bash, false},
       // Nor where standard output or standard error writes into such an
       // input: the run is refused before the echo reaches it, and no
       // message goes where it may write into the input.
       {"standard_output_and_error_with_too_few_descriptors_left", looped_test,
-       on_a_loop_device(false) + "prlimit --nofile=6 densescale mm disk out >echo 2>err", 1, "", "",
-       {{"disk", "<other>"}, {"echo", ""}, {"err", ""}}},
+       on_a_loop_device(false) + few_descriptors + "densescale mm disk out >echo 2>err", 1, "", "",
+       {{"disk", "<other>"}, {"echo", ""}, {"err", ""}}, shell::sh, false},
       {"standard_output_with_too_few_descriptors_left", looped_test,
-       on_a_loop_device(false) + "set -o pipefail; prlimit --nofile=6 densescale mm disk out 2>&1 >echo | cat",
+       on_a_loop_device(false) + "set -o pipefail; " + few_descriptors + "densescale mm disk out 2>&1 >echo | cat",
        1, "densescale: disk: cannot tell whether standard output writes into it: " +
            std::string(std::strerror(EMFILE)) + "\n", "",
-       {{"disk", "<other>"}, {"echo", ""}}, shell::bash},
+       {{"disk", "<other>"}, {"echo", ""}}, shell::bash, false},
       {"output_a_loop_device_without_sysfs", looped_test,
        on_a_loop_device(false) + "{ unshare -m true || exit 77; } && "
        "unshare -m sh -c 'umount -l /sys || exit 77; densescale mm img disk >echo 2>err'", 1, "", "",
@@ -1010,8 +1019,13 @@ std::vector<run_case> mapper_device_cases() {
 
 // Runs every case of `cases` that can be set up, and names those that cannot.
 void expect_privileged_cases(const std::vector<run_case>& cases) {
+  const bool emulated = !std::string(DENSESCALE_EMULATOR).empty();
   std::string skipped;
   for (const run_case& c : cases) {
+    if (emulated && !c.runs_emulated) {
+      std::printf("%s: not run under the emulator\n", c.name);
+      continue;
+    }
     sandbox box;
     ASSERT_TRUE(box.ok()) << c.name << ": cannot set up the directory";
     ASSERT_TRUE(box.write(c.files)) << c.name << ": cannot write the files";
