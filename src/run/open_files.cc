@@ -34,10 +34,15 @@ bool same_file(const struct stat& a, const struct stat& b) {
 // terminal, /dev/null) may be both: what is written to it is not read back.
 bool may_feed_an_input(const struct stat& info) { return !S_ISCHR(info.st_mode); }
 
-// The failure of a check whose answer is unknown: `what` could not be
-// told, for the system's reason `error`.
-run_failure unknown_failure(const char* path, const char* what, int error) {
-  return {path, {compose("cannot tell whether ", what, ": ", std::strerror(error))}};
+// The failure, if any, for what a check of `path` found, `s`: `shared`
+// where the files share bytes, "cannot tell whether `unknown`: REASON"
+// where that could not be told.
+run_failure refusal(const char* path, const sharing& s, const message_text& shared,
+                    const message_text& unknown) {
+  if (s.found == sharing::answer::shared) return {path, {shared}};
+  if (s.found == sharing::answer::unknown)
+    return {path, {compose("cannot tell whether ", unknown.view(), ": ", std::strerror(s.error))}};
+  return {};
 }
 
 // Whether standard descriptor `fd` is open on a regular file or a block
@@ -58,14 +63,8 @@ run_failure check_stream(const char* path, const open_file& output, int fd, cons
   if (!(S_ISREG(output.info.st_mode) || S_ISBLK(output.info.st_mode)) ||
       !stream_holds_bytes(fd, stream))
     return {};
-  const sharing s = files_share_bytes(output, stream);
-  if (s.found == sharing::answer::shared) return {path, {compose("output file is ", name)}};
-  if (s.found == sharing::answer::unknown)
-    return unknown_failure(path,
-                           fd == STDOUT_FILENO ? "it shares bytes with standard output"
-                                               : "it shares bytes with standard error",
-                           s.error);
-  return {};
+  return refusal(path, files_share_bytes(output, stream), compose("output file is ", name),
+                 compose("it shares bytes with ", name));
 }
 
 // Checks the standard streams against the input just opened, `input`
@@ -80,8 +79,7 @@ run_failure check_streams_against(const char* path, const open_file& input, run_
   const sharing s = writer_reaches_input(stream, input);
   if (s.found == sharing::answer::none) return {};
   files.echo_is_input = true;
-  if (s.found == sharing::answer::shared) return {path, {"input file is standard output"}};
-  return unknown_failure(path, "standard output writes into it", s.error);
+  return refusal(path, s, "input file is standard output", "standard output writes into it");
 }
 
 // Refuses the output, `output` (`path`), where it shares bytes with the
@@ -89,11 +87,8 @@ run_failure check_streams_against(const char* path, const open_file& input, run_
 run_failure check_output_against(const char* path, const open_file& output,
                                  const open_file& input) {
   if (!may_feed_an_input(output.info)) return {};
-  const sharing s = writer_reaches_input(output, input);
-  if (s.found == sharing::answer::shared) return {path, {"output file is an input file"}};
-  if (s.found == sharing::answer::unknown)
-    return unknown_failure(path, "it shares bytes with an input", s.error);
-  return {};
+  return refusal(path, writer_reaches_input(output, input), "output file is an input file",
+                 "it shares bytes with an input");
 }
 
 // Opens `path` for writing, created if missing, not emptied, as any writer
