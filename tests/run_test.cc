@@ -904,6 +904,14 @@ std::vector<run_case> loop_device_cases() {
       {"test_file_a_loop_device_over_a_removed_name_of_the_output", looped_test,
        on_a_loop_device(false) + "ln img hard && rm img && densescale mm disk hard; s=$?; "
        "ln hard img && rm hard; exit $s", 1, "4\n", refusal("hard"), nodes},
+      // Or a name from a bind mount that has gone since, which sysfs shows
+      // as /img.
+      {"output_a_loop_device_set_up_through_a_bind_mount_gone_since", looped_test,
+       "mkdir bm && { unshare -m true || exit 77; } && unshare -m sh -c '"
+       "mount --bind . bm || exit 77; d=$(losetup -f --show bm/img) || exit 77; "
+       "trap \"[ ! -b disk ] || sync disk; losetup -d $d\" EXIT; umount -l bm; "
+       "mknod disk b $(tr : \" \" </sys/block/${d#/dev/}/dev) || exit 77; densescale mm img disk'",
+       1, "4\n", refusal("disk"), {{"bm", "<directory>"}, {"disk", "<other>"}}},
       // A loop device over a loop device, or a partition of one, over the
       // test file.
       {"output_a_loop_device_over_the_test_loop_device", looped_test,
