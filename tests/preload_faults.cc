@@ -8,6 +8,9 @@
 //   DENSESCALE_FAIL_CLOSE=PATH       close() of a descriptor open on the
 //                                    file PATH names closes it and fails
 //                                    with EDQUOT, as on NFS past a quota
+//   DENSESCALE_STDOUT_ERRORS=E,F     the first write() to standard output
+//                                    fails with errno E, every later one
+//                                    with F (each EAGAIN or EPIPE)
 //
 // The run never calls fsync() or fdatasync(): close() is where a write's
 // late failure reaches it.
@@ -46,6 +49,16 @@ bool stall_writes = false;
 // The file whose descriptors fail to close, once main has started; null
 // before.
 const char* fail_close_path = nullptr;
+// The errno of the first failed write() to standard output and of every
+// later one, once main has started; 0 where they do not fail.
+int first_stdout_error = 0, later_stdout_error = 0;
+
+// The errno named `name`, EAGAIN or EPIPE, or 0.
+int errno_named(const char* name, size_t length) {
+  if (length == 6 && std::strncmp(name, "EAGAIN", 6) == 0) return EAGAIN;
+  if (length == 5 && std::strncmp(name, "EPIPE", 5) == 0) return EPIPE;
+  return 0;
+}
 
 // Appends "WHAT SIZE\n" to the log, through no allocation.
 void note(const char* what, size_t size) {
@@ -83,6 +96,13 @@ int faulty_main(int argc, char** argv, char** envp) {
   const char* close_path = std::getenv("DENSESCALE_FAIL_CLOSE");
   stall_writes = stall != nullptr && std::strcmp(stall, "1") == 0;
   fail_close_path = close_path != nullptr && *close_path != '\0' ? close_path : nullptr;
+  if (const char* errors = std::getenv("DENSESCALE_STDOUT_ERRORS")) {
+    const char* comma = std::strchr(errors, ',');
+    if (comma != nullptr) {
+      first_stdout_error = errno_named(errors, static_cast<size_t>(comma - errors));
+      later_stdout_error = errno_named(comma + 1, std::strlen(comma + 1));
+    }
+  }
   allocation_log = log != nullptr && *log != '\0' ? log : nullptr;
   return real_main(argc, argv, envp);
 }
@@ -132,6 +152,11 @@ void* pvalloc(size_t size) { return fails("pvalloc", size) ? nullptr : __libc_pv
 
 ssize_t write(int fd, const void* data, size_t size) {
   if (stall_writes && fd != STDERR_FILENO) return 0;
+  if (fd == STDOUT_FILENO && first_stdout_error != 0) {
+    errno = first_stdout_error;
+    first_stdout_error = later_stdout_error;
+    return -1;
+  }
   return ::syscall(SYS_write, fd, data, size);
 }
 

@@ -55,6 +55,9 @@ TEST(quote_name, cases) {
       {"surrogate \xed\xa0\x80", "'surrogate '$'\\355\\240\\200'"},
       {"past U+10FFFF \xf4\x90\x80\x80", "'past U+10FFFF '$'\\364\\220\\200\\200'"},
       {"cut \xe2\x82", "'cut '$'\\342\\202'"},
+      // A sequence cut short by plain text: the text is no continuation.
+      {"caf\xe2\x82x", "'caf'$'\\342\\202''x'"},
+      {"smile \xf0\x9f\x98!", "'smile '$'\\360\\237\\230''!'"},
       {"lone \x80 in caf\xc3\xa9", "'lone '$'\\200'' in caf\xc3\xa9'"},
   };
   for (const quote_case& c : cases) {

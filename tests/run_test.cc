@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -397,6 +398,24 @@ std::vector<run_case> cases() {
       {"output_dev_stderr_appending_to_a_file_with_a_bad_input",
        {{"mm", "abc\n"}, {"t", worked_test}, {"log", "old\n"}}, "densescale mm t /dev/stderr 2>>log",
        1, "4\n", "", {{"log", "old\ndensescale: /dev/stderr: output file is standard error\n"}}},
+      // Nor may standard output write into an input, however it reaches
+      // it: the run is refused before a byte of the echo, its first line
+      // included, reaches the input, and the output is not even made.
+      {"standard_output_appending_to_the_test_file", worked, "densescale mm t out >>t", 1, "",
+       "densescale: t: input file is standard output\n", {}},
+      {"standard_output_appending_to_the_maxmin_file", worked, "densescale mm t out >>mm", 1, "",
+       "densescale: mm: input file is standard output\n", {}},
+      {"standard_output_over_the_test_file_it_reads", full, "densescale mm t out 1<>t", 1, "",
+       "densescale: t: input file is standard output\n", {}},
+      {"standard_output_a_hard_link_to_the_test_file", worked,
+       "ln t hard && densescale mm t out >>hard", 1, "",
+       "densescale: t: input file is standard output\n", {{"hard", worked_test}}},
+      // Where standard error writes into an input, no message goes there;
+      // the run still fails.
+      {"standard_error_appending_to_the_test_file_of_a_failing_run", worked,
+       "densescale mm t nodir/out 2>>t", 1, "4\n", "", {}},
+      {"standard_error_on_the_maxmin_file_when_the_echo_fails", worked,
+       "densescale mm t out 2>>mm >/dev/full", 1, "", "", {{"out", worked_output}}},
       {"output_in_missing_directory", worked, "densescale mm t nodir/out", 1, "4\n",
        "densescale: nodir/out: No such file or directory\n", {}},
       {"output_a_directory", worked, "mkdir d && densescale mm t d", 1, "4\n",
@@ -444,6 +463,12 @@ std::vector<run_case> cases() {
        "densescale: mm:1:1: expected the feature count, found \"abc\"\n", {{"out", ""}}},
       {"bound_not_a_number", with_maxmin("2 3\n0 10\n-1 ?\n"), run, 1, "4\n0.000000,   10.000000\n",
        "densescale: mm:3:4: expected the second bound of feature 1, found \"?\"\n", {{"out", ""}}},
+      // A text of exactly the length shown is shown whole, with no "...".
+      {"bound_of_exactly_the_shown_length", with_maxmin("2 3\n0 10\n-1 ?" + std::string(39, 'x') + "\n"),
+       run, 1, "4\n0.000000,   10.000000\n",
+       "densescale: mm:3:4: expected the second bound of feature 1, found \"?" + std::string(39, 'x') +
+           "\"\n",
+       {{"out", ""}}},
       {"label_not_a_number", with_test("1 5 1\nx 1 2\n"), run, 1, pairs_echo + "1 5.000000  1.000000  \n",
        "densescale: t:2:1: expected the label of sample 2, found \"x\"\n", {{"out", ""}}},
       {"value_non_printable", with_test("1 5 1\n2 3 \x01\x7f\n"), run, 1,
@@ -629,7 +654,8 @@ std::string in_a_tmpfs(const std::string& dir, const std::string& size) {
 std::string on_a_loop_device(bool partitions, const char* mapped = nullptr) {
   std::string prefix =
       "d=$(losetup -f --show img) || exit 77; m=densescale_test_$$; "
-      "trap 'for f in mapped p2 p1 disk; do [ ! -b $f ] || sync $f; done; "
+      "trap '[ ! -b upper ] || sync upper; [ -z \"$d2\" ] || losetup -d \"$d2\"; "
+      "for f in mapped p2 p1 disk; do [ ! -b $f ] || sync $f; done; "
       "[ -z \"$mapper\" ] || dmsetup remove --retry $m; delpart \"$d\" 2 2>/dev/null; "
       "delpart \"$d\" 1 2>/dev/null; losetup -d \"$d\"' EXIT; "
       "trap 'exit 124' TERM; n=${d#/dev/}; "
@@ -650,6 +676,59 @@ std::string on_a_loop_device(bool partitions, const char* mapped = nullptr) {
   return prefix;
 }
 // clang-format on
+
+// A shell fragment, after on_a_loop_device's prefix, that sets up a second
+// loop device, $d2, over `file` (a file, or the node disk), with losetup's
+// `options`, and its node, upper, in the command's directory; exits 77
+// where that cannot be done. The prefix's exit trap flushes it and lets it
+// go first.
+std::string and_a_second_loop_device(const std::string& file, const std::string& options = "") {
+  return "d2=$(losetup -f --show " + options + " " + file +
+         ") || exit 77; "
+         "mknod upper b $(tr : ' ' </sys/block/${d2#/dev/}/dev) || exit 77; ";
+}
+
+// A shell fragment, after and_a_second_loop_device, that runs `command`
+// (which holds no double quote or $) in a mount namespace of its own where
+// sysfs shows $d2 as a device stacked on the devices that `slaves` lists
+// (shell words that give "MAJOR:MINOR" numbers), and as nothing else: a
+// tree of the case's own, fake/, bound over $d2's directory in sysfs, as
+// md and device-mapper devices show theirs. Exits 77 where that cannot be
+// done.
+// clang-format off
+std::string with_upper_stacked_on(const std::string& slaves, const std::string& command) {
+  return "mkdir -p fake/slaves && cat /sys/block/${d2#/dev/}/dev >fake/dev && i=0 && "
+         "for s in " + slaves + "; do i=$((i + 1)); mkdir fake/slaves/s$i && echo $s >fake/slaves/s$i/dev; "
+         "done && { unshare -m true || exit 77; } && unshare -m sh -c \"mount --bind fake "
+         "$(readlink -f /sys/block/${d2#/dev/}) || exit 77; " + command + "\"; s=$?; rm -r fake; exit $s";
+}
+// clang-format on
+
+// A shell prefix that makes fs.img, a small ext4 file system that holds
+// mm and t, and, in a mount namespace of its own, mounts it read-only on
+// mnt through a loop device, then runs what follows in sh -c '...' (which
+// must hold no single quote and end the quote). Exits 77 where that cannot
+// be done. A copy, before, keeps the image as it was made, to compare.
+std::string on_a_file_system_image() {
+  return "mkdir content mnt && cp mm t content && truncate -s 1M fs.img && "
+         "{ mkfs.ext4 -q -O ^has_journal -d content fs.img || exit 77; } && rm -r content && cp fs.img before && "
+         "{ unshare -m true || exit 77; } && unshare -m sh -c 'mount -o loop,ro fs.img mnt || exit 77; ";
+}
+
+// The shell suffix after on_a_file_system_image's command: the file image
+// says whether fs.img is still the image that was made.
+const std::string image_kept =
+    "'; s=$?; cmp -s fs.img before && echo kept >image || echo changed >image; rm fs.img before; "
+    "rmdir mnt; exit $s";
+
+// A shell prefix for a command that runs it with descriptors 0 to 2 alone
+// (whatever the test runner and the shell left open) and room for three
+// more, the run's three files: every other open() fails (EMFILE). Quoted
+// with double quotes only, so that it can stand within sh -c '...'. Not
+// under an emulator, which takes descriptors of its own.
+const std::string few_descriptors =
+    "bash -c \"for f in /proc/\\$\\$/fd/*; do f=\\${f##*/}; [ \\$f -gt 2 ] && "
+    "eval \\\"exec \\$f>&-\\\"; done; exec prlimit --nofile=6 \\\"\\$@\\\"\" few ";
 
 // The message that refuses an output, `path`, that is an input.
 std::string refusal(const std::string& path) {
@@ -677,6 +756,7 @@ std::string partitioned_image(bool with_output) {
 }
 
 std::vector<run_case> privileged_cases() {
+  const std::vector<file> worked = {{"mm", worked_maxmin}, {"t", worked_test}};
   const std::vector<file> full = {{"mm", full_capacity().maxmin}, {"t", full_capacity().test}};
   const std::string written = partitioned_image(true);
   const std::vector<file> disk = {{"img", partitioned_image(false)}, {"t", worked_test}};
@@ -709,10 +789,67 @@ std::vector<run_case> privileged_cases() {
        on_a_loop_device(true) + "densescale \"$d\" t p1", 1, "4\n", refusal("p1"), partition_nodes},
       {"output_the_disk_of_the_input_partition", disk,
        on_a_loop_device(true) + "densescale p1 t disk", 1, "4\n", refusal("disk"), partition_nodes},
+      // Two file systems may give an input and the output the same inode
+      // number: they are two files all the same.
+      {"input_and_output_of_one_inode_number_on_two_file_systems", worked,
+       "mkdir a b && { unshare -m true || exit 77; } && unshare -m sh -c '"
+       "mount -t tmpfs -o size=64k tmpfs a && mount -t tmpfs -o size=64k tmpfs b || exit 77; "
+       "cp mm a/mm && : >b/out && [ $(stat -c %i a/mm) = $(stat -c %i b/out) ] || "
+       "{ echo no two files of one inode number >&2; exit 77; }; "
+       "densescale a/mm t b/out; s=$?; cp b/out got; exit $s'",
+       0, worked_echo, "", {{"a", "<directory>"}, {"b", "<directory>"}, {"got", worked_output}}},
+#ifdef DENSESCALE_NO_SOCKETS
+      // Where no socket can be made, a closed standard descriptor still
+      // keeps its place with one that no path can open.
+      {"maxmin_on_closed_standard_input_without_sockets",
+       {{"mm", worked_maxmin}, {"t", worked_test}, {"out", "keep\n"}},
+       "'" DENSESCALE_NO_SOCKETS "' densescale /dev/stdin t out <&-", 1, "4\n",
+       "densescale: /dev/stdin: " + std::string(std::strerror(ELOOP)) + "\n", {}},
+      {"output_on_closed_standard_error_without_sockets", worked,
+       "'" DENSESCALE_NO_SOCKETS "' densescale mm t /dev/stderr 2>&-", 1, "4\n", "", {}},
+      {"output_on_closed_standard_output_without_sockets", worked,
+       "'" DENSESCALE_NO_SOCKETS "' densescale mm t /dev/fd/1 >&-", 1, "",
+       "densescale: /dev/fd/1: " + std::string(std::strerror(ELOOP)) + "\n"
+       "densescale: write error: " + std::string(std::strerror(EBADF)) + "\n", {}},
+#endif
+      // The file system's image, or a second loop device over it, is the
+      // storage of the inputs on it.
+      {"output_the_image_under_the_inputs_file_system", worked,
+       on_a_file_system_image() + "densescale mnt/mm mnt/t fs.img" + image_kept, 1, "4\n",
+       refusal("fs.img"), {{"image", "kept\n"}}},
+      {"output_a_second_loop_device_over_the_image", worked,
+       on_a_file_system_image() + "d=$(losetup -f --show fs.img) || exit 77; "
+       "mknod second b $(tr : \" \" </sys/block/${d#/dev/}/dev) || exit 77; "
+       "densescale mnt/mm mnt/t second; s=$?; sync second; rm second; losetup -d $d; exit $s" + image_kept,
+       1, "4\n", refusal("second"), {{"image", "kept\n"}}},
+      {"standard_output_on_the_image_under_the_inputs_file_system", worked,
+       on_a_file_system_image() + "densescale mnt/mm mnt/t out >>fs.img" + image_kept, 1, "",
+       "densescale: mnt/mm: input file is standard output\n", {{"image", "kept\n"}}},
+      {"too_few_descriptors_to_look_under_the_inputs_file_system", worked,
+       on_a_file_system_image() + few_descriptors + "densescale mnt/mm mnt/t fs.img >echo 2>err" +
+           image_kept,
+       1, "", "",
+       {{"image", "kept\n"}, {"echo", "4\n"},
+        {"err", "densescale: fs.img: cannot tell whether it shares bytes with an input: " +
+                    std::string(std::strerror(EMFILE)) + "\n"}}, shell::sh, false},
+      // Files that no block device is among need nothing from sysfs.
+      {"plain_files_without_sysfs", worked,
+       "{ unshare -m true || exit 77; } && unshare -m sh -c 'umount -l /sys || exit 77; "
+       "densescale mm t out >echo 2>err'", 0, "", "",
+       {{"out", worked_output}, {"echo", worked_echo}, {"err", ""}}},
+      // Any other output may take what the inputs on the image give.
+      {"inputs_on_a_file_system_image", worked,
+       on_a_file_system_image() + "densescale mnt/mm mnt/t out" + image_kept, 0, worked_echo, "",
+       {{"image", "kept\n"}, {"out", worked_output}}},
       // ...but not the partition beside it, which the output may fill.
       {"output_the_partition_beside_the_input_partition", disk,
        on_a_loop_device(true) + "densescale p1 t p2", 0, worked_echo, "",
        {{"img", written}, {"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"}}},
+      {"output_the_partition_before_the_input_partition",
+       {{"img", image_with({{8192, worked_maxmin}})}, {"t", worked_test}},
+       on_a_loop_device(true) + "densescale p2 t p1", 0, worked_echo, "",
+       {{"img", image_with({{4096, worked_output}, {8192, worked_maxmin}})}, {"disk", "<other>"},
+        {"p1", "<other>"}, {"p2", "<other>"}}},
   };
   // clang-format on
 }
@@ -726,6 +863,11 @@ std::vector<run_case> loop_device_cases() {
   const std::vector<file> looped_zeros = {
       {"mm", worked_maxmin}, {"t", worked_test}, {"img", image_with({})}};
   const std::vector<file> nodes = {{"disk", "<other>"}};
+  // The same, and a second image of zeros, img2, for a second device.
+  std::vector<file> looped_test_and_zeros = looped_test, looped_zeros_and_zeros = looped_zeros;
+  looped_test_and_zeros.push_back({"img2", image_with({})});
+  looped_zeros_and_zeros.push_back({"img2", image_with({})});
+  const std::vector<file> upper_nodes = {{"disk", "<other>"}, {"upper", "<other>"}};
   return {
       // name, files, command, status, stdout, stderr, files after
       {"output_a_loop_device_over_the_test_file", looped_test,
@@ -735,6 +877,99 @@ std::vector<run_case> loop_device_cases() {
       {"output_a_loop_device_over_an_unrelated_file", looped_zeros,
        on_a_loop_device(false) + "densescale mm t disk", 0, worked_echo, "",
        {{"img", written}, {"disk", "<other>"}}},
+      // The file behind a loop device is the one the loop driver holds,
+      // whatever name sysfs gives it: here a name that was removed, while a
+      // hard link still names the file.
+      {"output_a_loop_device_over_a_removed_name_of_the_test_file", looped_test,
+       on_a_loop_device(false) + "ln img hard && rm img && densescale mm hard disk; s=$?; "
+       "ln hard img && rm hard; exit $s", 1, "4\n", refusal("disk"), nodes},
+      {"test_file_a_loop_device_over_a_removed_name_of_the_output", looped_test,
+       on_a_loop_device(false) + "ln img hard && rm img && densescale mm disk hard; s=$?; "
+       "ln hard img && rm hard; exit $s", 1, "4\n", refusal("hard"), nodes},
+      // Or a name from a bind mount that has gone since, which sysfs shows
+      // as /img.
+      {"output_a_loop_device_set_up_through_a_bind_mount_gone_since", looped_test,
+       "mkdir bm && { unshare -m true || exit 77; } && unshare -m sh -c '"
+       "mount --bind . bm || exit 77; d=$(losetup -f --show bm/img) || exit 77; "
+       "trap \"[ ! -b disk ] || sync disk; losetup -d $d\" EXIT; umount -l bm; "
+       "mknod disk b $(tr : \" \" </sys/block/${d#/dev/}/dev) || exit 77; densescale mm img disk'",
+       1, "4\n", refusal("disk"), {{"bm", "<directory>"}, {"disk", "<other>"}}},
+      // A loop device over a loop device, or a partition of one, over the
+      // test file.
+      {"output_a_loop_device_over_the_test_loop_device", looped_test,
+       on_a_loop_device(false) + and_a_second_loop_device("disk") + "densescale mm img upper", 1,
+       "4\n", refusal("upper"), upper_nodes},
+      {"output_a_partition_of_a_loop_device_over_the_test_file", looped_test,
+       on_a_loop_device(true) + "densescale mm img p2", 1, "4\n", refusal("p2"),
+       {{"disk", "<other>"}, {"p1", "<other>"}, {"p2", "<other>"}}},
+      // Two loop devices over one file share only the bytes both show, from
+      // each one's offset to its size limit.
+      {"output_a_loop_device_beside_the_input_loop_device_in_one_file",
+       {{"img", image_with({{0, worked_maxmin}})}, {"t", worked_test}},
+       on_a_loop_device(false) + and_a_second_loop_device("img", "-o 4096 --sizelimit 4096") +
+           "d3=$(losetup -f --show --sizelimit 4096 img) || exit 77; "
+           "mknod low b $(tr : ' ' </sys/block/${d3#/dev/}/dev) || exit 77; "
+           "densescale low t upper; s=$?; rm low; losetup -d $d3; exit $s",
+       0, worked_echo, "", {{"img", image_with({{0, worked_maxmin}, {4096, worked_output}})},
+                           {"disk", "<other>"}, {"upper", "<other>"}}},
+      {"output_a_loop_device_over_the_input_loop_devices_bytes_in_one_file",
+       {{"img", image_with({{0, worked_maxmin}})}, {"t", worked_test}},
+       on_a_loop_device(false) + and_a_second_loop_device("img", "-o 512 --sizelimit 4096") +
+           "densescale disk t upper", 1, "4\n", refusal("upper"), upper_nodes},
+      // What cannot be read is not taken for "nothing shared": with too
+      // few descriptors left for sysfs, or without sysfs, the run is refused.
+      // (Standard output and standard error go to files that no one else
+      // holds, which need no look under the inputs' file system, unlike the
+      // test's own, which it reads while the run writes.)
+      {"output_a_loop_device_with_too_few_descriptors_left", looped_test,
+       on_a_loop_device(false) + few_descriptors + "densescale mm img disk >echo 2>err", 1, "", "",
+       {{"disk", "<other>"}, {"echo", "4\n"},
+        {"err", "densescale: disk: cannot tell whether it shares bytes with an input: " +
+                    std::string(std::strerror(EMFILE)) + "\n"}}, shell::sh, false},
+      {"test_file_a_loop_device_with_too_few_descriptors_left", looped_test,
+       on_a_loop_device(false) +
+           "set -o pipefail; { " + few_descriptors + "densescale mm disk img | cat >echo; } 2>&1 | cat",
+       1, "densescale: img: cannot tell whether it shares bytes with an input: " +
+           std::string(std::strerror(EMFILE)) + "\n", "",
+       {{"disk", "<other>"}, {"echo", "4\n"}}, shell::bash, false},
+      // Nor where standard output or standard error writes into such an
+      // input: the run is refused before the echo reaches it, and no
+      // message goes where it may write into the input.
+      {"standard_output_and_error_with_too_few_descriptors_left", looped_test,
+       on_a_loop_device(false) + few_descriptors + "densescale mm disk out >echo 2>err", 1, "", "",
+       {{"disk", "<other>"}, {"echo", ""}, {"err", ""}}, shell::sh, false},
+      {"standard_output_with_too_few_descriptors_left", looped_test,
+       on_a_loop_device(false) + "set -o pipefail; " + few_descriptors + "densescale mm disk out 2>&1 >echo | cat",
+       1, "densescale: disk: cannot tell whether standard output writes into it: " +
+           std::string(std::strerror(EMFILE)) + "\n", "",
+       {{"disk", "<other>"}, {"echo", ""}}, shell::bash, false},
+      {"output_a_loop_device_without_sysfs", looped_test,
+       on_a_loop_device(false) + "{ unshare -m true || exit 77; } && "
+       "unshare -m sh -c 'umount -l /sys || exit 77; densescale mm img disk >echo 2>err'", 1, "", "",
+       {{"disk", "<other>"}, {"echo", "4\n"},
+        {"err", "densescale: disk: cannot tell whether it shares bytes with an input: " +
+                    std::string(std::strerror(ENOENT)) + "\n"}}},
+      // A stacked device, as sysfs shows it (here a tree of the test's own),
+      // shares bytes with every device beneath it; where it is stacked on
+      // more devices than the run follows, or deeper, it counts as sharing
+      // bytes with anything.
+      {"output_stacked_on_the_test_loop_device", looped_test_and_zeros,
+       on_a_loop_device(false) + and_a_second_loop_device("img2") +
+           with_upper_stacked_on("$(cat /sys/block/$n/dev)", "densescale mm img upper"),
+       1, "4\n", refusal("upper"), upper_nodes},
+      {"output_stacked_on_an_unrelated_loop_device", looped_zeros_and_zeros,
+       on_a_loop_device(false) + and_a_second_loop_device("img2") +
+           with_upper_stacked_on("$(cat /sys/block/$n/dev)", "densescale mm t upper"),
+       0, worked_echo, "", {{"disk", "<other>"}, {"upper", "<other>"}, {"img2", written}}},
+      {"output_stacked_on_more_devices_than_the_run_follows", looped_zeros_and_zeros,
+       on_a_loop_device(false) + and_a_second_loop_device("img2") +
+           with_upper_stacked_on("$(for i in $(seq 65); do cat /sys/block/$n/dev; done)",
+                                 "densescale mm t upper"),
+       1, "4\n", refusal("upper"), upper_nodes},
+      {"output_stacked_on_itself", looped_zeros_and_zeros,
+       on_a_loop_device(false) + and_a_second_loop_device("img2") +
+           with_upper_stacked_on("$(cat /sys/block/${d2#/dev/}/dev)", "densescale mm t upper"),
+       1, "4\n", refusal("upper"), upper_nodes},
       // A block device, like a regular file, may not be where standard
       // output writes too.
       {"output_the_block_device_of_standard_output", looped_zeros,
@@ -774,8 +1009,13 @@ std::vector<run_case> mapper_device_cases() {
 
 // Runs every case of `cases` that can be set up, and names those that cannot.
 void expect_privileged_cases(const std::vector<run_case>& cases) {
+  const bool emulated = !std::string(DENSESCALE_EMULATOR).empty();
   std::string skipped;
   for (const run_case& c : cases) {
+    if (emulated && !c.runs_emulated) {
+      std::printf("%s: not run under the emulator\n", c.name);
+      continue;
+    }
     sandbox box;
     ASSERT_TRUE(box.ok()) << c.name << ": cannot set up the directory";
     ASSERT_TRUE(box.write(c.files)) << c.name << ": cannot write the files";
@@ -892,6 +1132,14 @@ std::vector<run_case> preloaded_fault_cases() {
        {{"out", ""}}},
       {"failed_write_allocates_nothing", worked, no_allocations + "densescale mm t /dev/full", 1,
        worked_echo, "densescale: /dev/full: No space left on device\n", {}},
+      // The first failure of a write is the one told: a non-blocking pipe
+      // that is full (EAGAIN), then left by its reader (EPIPE, which alone
+      // would be no failure), fails the run for the first.
+      {"stdout_fails_with_eagain_then_epipe", full,
+       "LD_PRELOAD='" DENSESCALE_PRELOAD_FAULTS "' DENSESCALE_STDOUT_ERRORS=EAGAIN,EPIPE "
+       "densescale mm t out",
+       1, "", "densescale: write error: " + std::string(std::strerror(EAGAIN)) + "\n",
+       {{"out", full_capacity().output}}},
       // A write() that takes nothing would take nothing again: the run
       // fails as on a full disk, and does not spin. The output file is
       // emptied; the echo is lost.

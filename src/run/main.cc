@@ -40,14 +40,16 @@ output_stream& standard_output() {
 }
 
 // A descriptor to stand in for a closed standard one, or -1: an O_PATH
-// descriptor on a socket. Reading or writing it fails with EBADF, as on the
-// closed descriptor itself, and opening any path that leads to it, such as
-// /dev/stdin, /dev/fd/0 or /proc/self/fd/0, fails with ENXIO, the system's
-// reason for a socket, which no open() can open. Made through /proc: where
-// /proc is missing, no such path leads anywhere anyway.
+// descriptor on a socket, or, where no socket can be made (a sandbox may
+// forbid them), on the symbolic link /proc/self. Reading or writing it
+// fails with EBADF, as on the closed descriptor itself, and opening any
+// path that leads to it, such as /dev/stdin, /dev/fd/0 or /proc/self/fd/0,
+// fails: with ENXIO, the system's reason for a socket, which no open() can
+// open, or with ELOOP, its reason for a symbolic link met at the end of a
+// path. Where /proc is missing, no such path leads anywhere anyway.
 int make_placeholder() {
   int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (sock < 0) return -1;
+  if (sock < 0) return ::open("/proc/self", O_PATH | O_NOFOLLOW | O_CLOEXEC);
   char path[32];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", sock);
   int placeholder = ::open(path, O_PATH | O_CLOEXEC);
@@ -169,18 +171,25 @@ int main(int argc, char** argv) {
   echo.put_int(argc);
   echo.write("\n");
   int status = 0;
+  // Where standard output writes into an input, not a byte of the echo may
+  // reach it; where standard error does, no message may.
+  bool echo_is_input = false, quiet = false;
   if (argc <= 3) {
     report_usage(prog);
     status = 1;
   } else {
     static feature_tables tables;
-    if (run_failure f = scale_files(argv + 1, tables, echo)) {
-      report_failure(prog, f);
+    run_failure f = scale_files(argv + 1, tables, echo);
+    echo_is_input = f.echo_is_input;
+    quiet = f.quiet;
+    if (f) {
+      if (!quiet) report_failure(prog, f);
       status = 1;
     }
   }
+  if (echo_is_input) return status;
   if (run_failure f = finish_standard_output(echo)) {
-    report_failure(prog, f);
+    if (!quiet) report_failure(prog, f);
     status = 1;
   }
   return status;

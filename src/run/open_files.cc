@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "data/message_text.h"
 #include "run/block_devices.h"
 
 namespace {
@@ -28,20 +29,67 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether the output, `output`, shares bytes with the file that standard
-// descriptor `fd` writes, so that the bytes of either overwrite the
-// other's: a regular file or a block device. A pipe, a terminal or another
-// character device takes the bytes of both in the order they come.
-bool overwrites_stream(const struct stat& output, int fd) {
-  struct stat info;
-  return (S_ISREG(output.st_mode) || S_ISBLK(output.st_mode)) && ::fstat(fd, &info) == 0 &&
-         files_share_bytes(output, info);
-}
-
 // Whether an output on this file could change what an input on it reads: a
 // regular file, a FIFO, a socket or a block device. A character device (a
 // terminal, /dev/null) may be both: what is written to it is not read back.
 bool may_feed_an_input(const struct stat& info) { return !S_ISCHR(info.st_mode); }
+
+// The failure, if any, for what a check of `path` found, `s`: `shared`
+// where the files share bytes, "cannot tell whether `unknown`: REASON"
+// where that could not be told.
+run_failure refusal(const char* path, const sharing& s, const message_text& shared,
+                    const message_text& unknown) {
+  if (s.found == sharing::answer::shared) return {path, {shared}};
+  if (s.found == sharing::answer::unknown)
+    return {path, {compose("cannot tell whether ", unknown.view(), ": ", std::strerror(s.error))}};
+  return {};
+}
+
+// Whether standard descriptor `fd` is open on a regular file or a block
+// device, with its stat in `file`: the files whose bytes another file can
+// share.
+bool stream_holds_bytes(int fd, open_file& file) {
+  file.fd = fd;
+  return ::fstat(fd, &file.info) == 0 && (S_ISREG(file.info.st_mode) || S_ISBLK(file.info.st_mode));
+}
+
+// Refuses the output, `output`, where it shares bytes with the file that
+// standard descriptor `fd` (`name`) writes, so that the bytes of either
+// overwrite the other's: a regular file or a block device. A pipe, a
+// terminal or another character device takes the bytes of both in the
+// order they come.
+run_failure check_stream(const char* path, const open_file& output, int fd, const char* name) {
+  open_file stream;
+  if (!(S_ISREG(output.info.st_mode) || S_ISBLK(output.info.st_mode)) ||
+      !stream_holds_bytes(fd, stream))
+    return {};
+  return refusal(path, files_share_bytes(output, stream), compose("output file is ", name),
+                 compose("it shares bytes with ", name));
+}
+
+// Checks the standard streams against the input just opened, `input`
+// (`path`), before anything reaches them: standard output may not write
+// into it, the echo's first line included, and standard error, where it
+// does or may, gets no message (`files.quiet`).
+run_failure check_streams_against(const char* path, const open_file& input, run_files& files) {
+  open_file stream;
+  if (stream_holds_bytes(STDERR_FILENO, stream) && !writer_reaches_input(stream, input).none())
+    files.quiet = true;
+  if (!stream_holds_bytes(STDOUT_FILENO, stream)) return {};
+  const sharing s = writer_reaches_input(stream, input);
+  if (s.found == sharing::answer::none) return {};
+  files.echo_is_input = true;
+  return refusal(path, s, "input file is standard output", "standard output writes into it");
+}
+
+// Refuses the output, `output` (`path`), where it shares bytes with the
+// input `input`, or may: see writer_reaches_input.
+run_failure check_output_against(const char* path, const open_file& output,
+                                 const open_file& input) {
+  if (!may_feed_an_input(output.info)) return {};
+  return refusal(path, writer_reaches_input(output, input), "output file is an input file",
+                 "it shares bytes with an input");
+}
 
 // Opens `path` for writing, created if missing, not emptied, as any writer
 // opens it: a file under a lease, say, waits for the lease to break. Only
@@ -89,23 +137,25 @@ bool is_null_device(int fd) {
 }
 
 run_failure open_files(const char* const paths[3], run_files& files) {
-  struct stat maxmin_info, test_info, output_info;
-  if (run_failure f = open_input(paths[0], files.maxmin, maxmin_info)) return f;
-  if (run_failure f = open_input(paths[1], files.test, test_info)) return f;
-  // Not O_TRUNC: the file is emptied only after the check below, so that an
-  // output path naming an input (through "./", a symlink, a hard link or
+  open_file maxmin, test, output;
+  if (run_failure f = open_input(paths[0], files.maxmin, maxmin.info)) return f;
+  maxmin.fd = files.maxmin.fd;
+  if (run_failure f = check_streams_against(paths[0], maxmin, files)) return f;
+  if (run_failure f = open_input(paths[1], files.test, test.info)) return f;
+  test.fd = files.test.fd;
+  if (run_failure f = check_streams_against(paths[1], test, files)) return f;
+  // Not O_TRUNC: the file is emptied only after the checks below, so that
+  // an output path naming an input (through "./", a symlink, a hard link or
   // /proc/self/fd) loses nothing.
   const char* path = paths[2];
-  if (run_failure f = open_output(path, files.output, output_info)) return f;
-  if (may_feed_an_input(output_info) &&
-      (files_share_bytes(output_info, maxmin_info) || files_share_bytes(output_info, test_info)))
-    return {path, {"output file is an input file"}};
+  if (run_failure f = open_output(path, files.output, output.info)) return f;
+  output.fd = files.output.fd;
+  if (run_failure f = check_output_against(path, output, maxmin)) return f;
+  if (run_failure f = check_output_against(path, output, test)) return f;
   // Nor may it be where the echo or the messages go.
-  if (overwrites_stream(output_info, STDOUT_FILENO))
-    return {path, {"output file is standard output"}};
-  if (overwrites_stream(output_info, STDERR_FILENO))
-    return {path, {"output file is standard error"}};
-  files.output_is_regular = S_ISREG(output_info.st_mode);
+  if (run_failure f = check_stream(path, output, STDOUT_FILENO, "standard output")) return f;
+  if (run_failure f = check_stream(path, output, STDERR_FILENO, "standard error")) return f;
+  files.output_is_regular = S_ISREG(output.info.st_mode);
   if (files.output_is_regular && ::ftruncate(files.output.fd, 0) != 0)
     return system_failure(path, errno);
   return {};

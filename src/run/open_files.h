@@ -23,6 +23,8 @@ struct run_files {
   owned_fd test;
   owned_fd output;
   bool output_is_regular = false;  // whether the output can be emptied again
+  bool echo_is_input = false;      // standard output writes into an input, or may
+  bool quiet = false;              // standard error writes into an input, or may
 };
 
 // Whether descriptors `a` and `b` lead to one file (one device and inode):
@@ -40,9 +42,14 @@ bool is_null_device(int fd);
 // Only a character device may be an input and the output at once; a block
 // device may not share a byte with an input block device (see
 // files_share_bytes), nor be a loop device over an input file, nor the
-// output file be behind a loop device that is an input. Standard output and
-// standard error may share the output only where nothing is overwritten: on
-// a pipe or a character device.
+// output file be behind a loop device that is an input, nor either be the
+// storage under the file system of an input (writer_reaches_input).
+// Standard output and standard error may share the output only where
+// nothing is overwritten: on a pipe or a character device. Standard output
+// may not write into an input (a run that finds it so leaves it untouched:
+// `files.echo_is_input`), and standard error, where it does, gets no
+// message (`files.quiet`). Where what a file shares cannot be told, as
+// where sysfs cannot be read, the run is refused, saying why.
 run_failure open_files(const char* const paths[3], run_files& files);
 
 #endif  // DENSESCALE_RUN_OPEN_FILES_H_

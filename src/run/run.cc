@@ -49,11 +49,9 @@ void widen_echo_blocks(output_stream& echo, const run_files& files) {
 // itself is reported either way, emptied or not.
 bool empty_output(int fd) { return ::ftruncate(fd, 0) == 0; }
 
-}  // namespace
-
-run_failure scale_files(const char* const paths[3], feature_tables& tables, output_stream& echo) {
-  run_files files;
-  if (run_failure f = open_files(paths, files)) return f;
+// The stages over the open `files`, then the output's close.
+run_failure run_on(const char* const paths[3], run_files& files, feature_tables& tables,
+                   output_stream& echo) {
   widen_echo_blocks(echo, files);
   number_reader& maxmin = streams.maxmin.emplace(files.maxmin.fd);
   number_reader& test = streams.test.emplace(files.test.fd);
@@ -74,4 +72,15 @@ run_failure scale_files(const char* const paths[3], feature_tables& tables, outp
     return {paths[2], {std::strerror(error)}};
   }
   return {};
+}
+
+}  // namespace
+
+run_failure scale_files(const char* const paths[3], feature_tables& tables, output_stream& echo) {
+  run_files files;
+  run_failure f = open_files(paths, files);
+  if (!f) f = run_on(paths, files, tables, echo);
+  f.echo_is_input = files.echo_is_input;
+  f.quiet = files.quiet;
+  return f;
 }

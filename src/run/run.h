@@ -14,6 +14,11 @@ class output_stream;
 struct run_failure {
   const char* path = "";
   read_error error;
+  // Set whether the run failed or not: standard output writes into an
+  // input, so that not even the echo's first line may reach it; standard
+  // error writes into an input, so that no message may reach it.
+  bool echo_is_input = false;
+  bool quiet = false;
 
   explicit operator bool() const { return static_cast<bool>(error); }
 };
@@ -22,7 +27,8 @@ struct run_failure {
 // (output), runs the stages on them (run_stages: the ranges, the samples,
 // the scaled output), stopping at the first failure, and closes the output
 // file. Echoes on `echo`. A regular output file whose write or close fails
-// is emptied.
+// is emptied. What open_files finds of the standard streams comes with the
+// failure, or with the empty one.
 run_failure scale_files(const char* const paths[3], feature_tables& tables, output_stream& echo);
 
 #endif  // DENSESCALE_RUN_RUN_H_
