@@ -58,9 +58,14 @@ class line_checker {
   }
   read_error take_label(const char* p, const char* end, const char*& next, int64_t offset);
   read_error take_value(const char* p, const char* end, const char*& next, int64_t offset);
+  // Takes the values of the current line from `p` on while each is one
+  // blank past the last and reads whole and finite, past the first sample;
+  // returns where it stopped, what it leaves to the word-by-word checks.
+  const char* take_values(const char* p, const char* begin, const char* end, int64_t base);
   read_error end_line();
   read_error count_error(int64_t nvalues, int64_t line, int64_t column) const {
-    return {compose("expected ", shape_.nvalues, " values in sample ", sample(), ", as in the first sample",
+    return {compose("expected ", shape_.nvalues, " values in sample ", sample(),
+                    ", as in the first sample",
                     shape_.from_training_file ? " of the training file" : "", ", found ", nvalues),
             line, column};
   }
@@ -68,9 +73,9 @@ class line_checker {
   dense_shape& shape_;
   feature_bounds* bounds_;
   int64_t line_ = 1;
-  int64_t line_start_ = 0;     // offset of the current line's first byte
-  int64_t words_ = 0;          // words so far on the current line
-  int64_t last_word_end_ = 0;  // offset just past the last word
+  int64_t line_start_ = 0;      // offset of the current line's first byte
+  int64_t words_ = 0;           // words so far on the current line
+  int64_t last_word_end_ = 0;   // offset just past the last word
   int64_t surplus_column_ = 0;  // of the first value past nvalues on this line, or 0
 };
 
@@ -106,6 +111,33 @@ read_error line_checker::take_value(const char* p, const char* end, const char*&
   }
   const std::string_view word(p, static_cast<size_t>(word_end(p, end) - p));
   return {compose("expected ", what(), ", found ", found_text(word)), line_, column(offset)};
+}
+
+const char* line_checker::take_values(const char* p, const char* begin, const char* end,
+                                      int64_t base) {
+  number_reader& in = *words;
+  const int64_t n = shape_.nvalues;
+  const bool first = shape_.nsamples == 0;
+  if (bounds_ != nullptr && first) return p;
+  float* low = bounds_ != nullptr ? bounds_->low() : nullptr;
+  float* high = bounds_ != nullptr ? bounds_->high() : nullptr;
+  int64_t j = words_ - 1;
+  const char* digits;
+  while (j < n && end - p > 1 && p[0] == ' ' && !is_c_space(p[1])) {
+    const char* q = p;
+    float v;
+    if (in.read_float_at(q, v, digits) != scan_result::ok) break;
+    if ((q < end && !is_c_space(*q)) || !std::isfinite(v)) break;
+    if (low != nullptr) {
+      if (v < low[j]) low[j] = v;
+      if (v > high[j]) high[j] = v;
+    }
+    ++j;
+    p = q;
+  }
+  words_ = j + 1;
+  last_word_end_ = base + (p - begin);
+  return p;
 }
 
 read_error line_checker::end_line() {
@@ -148,6 +180,7 @@ read_error line_checker::take(const char* begin, const char* end, int64_t base) 
     ++words_;
     last_word_end_ = base + (next - begin);
     p = next;
+    if (shape_.nvalues >= 0 && words_ - 1 < shape_.nvalues) p = take_values(p, begin, end, base);
   }
 }
 
@@ -162,7 +195,7 @@ read_error line_checker::finish(int64_t size) {
 
 read_error read_dense_lines(int fd, dense_shape& shape, feature_bounds* bounds) {
   line_checker checker(shape, bounds);
-  size_t kept = 0;  // bytes of a word cut by the block's end, moved to its start
+  size_t kept = 0;   // bytes of a word cut by the block's end, moved to its start
   int64_t base = 0;  // offset of the block's first byte
   for (;;) {
     ssize_t n;

@@ -2,17 +2,27 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "data/scale_value.h"
 #include "number_io/contract.h"
+#include "number_io/number_writer.h"
 #include "number_io/output_stream.h"
 #include "number_io/shortest_float.h"
 
 namespace {
 
-// Whether bounds `c` and `second` scale `c` to exactly -1.
+// What a value at a feature's first bound scales to, as "%f" writes it.
+constexpr std::string_view minus_one = "-1.000000";
+static_assert(minus_one.substr(1) == one_point_zeros, "-1 with the decimals of %f");
+
+// Whether bounds `c` and `second` scale `c` to what densescale writes as
+// -1.000000.
 bool scales_to_minus_one(float c, float second) {
-  return std::isfinite(second) && scale_value(c, c, second) == -1.0;
+  if (!std::isfinite(second)) return false;
+  char text[max_fixed_length];
+  const char* end = format_fixed(scale_value(c, c, second), text);
+  return std::string_view(text, static_cast<size_t>(end - text)) == minus_one;
 }
 
 // Writes `value` in its fewest digits.
@@ -35,8 +45,8 @@ bound_pair constant_bounds(float c) {
       if (scales_to_minus_one(c, second)) return {c, second};
     }
   }
-  // Never reached: c - |c| is 0, or c - 1 is a float apart from c, and the
-  // bounds (c, 0) scale c to -1 exactly, with both sum and difference exact.
+  // Never reached: downwards the first width gives 0 or c - 1, a float
+  // apart from c whose sum and difference with c are exact or near it.
   DENSESCALE_ASSERT(false);
   return {c, static_cast<float>(c - start)};
 }

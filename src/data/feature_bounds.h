@@ -31,6 +31,10 @@ class feature_bounds {
     if (v > high_[k]) high_[k] = v;
   }
 
+  // The rows, for a loop that takes many values: take(j, v) on them.
+  float* low() { return low_.data(); }
+  float* high() { return high_.data(); }
+
   // The bound pair of feature `j` for a max-min file: its smallest value
   // first, then its largest, or for a constant one constant_bounds.
   bound_pair pair(int64_t j) const;
@@ -42,14 +46,14 @@ class feature_bounds {
 
 // Precondition: `c` is finite.
 // The bounds of a feature that is constant at `c`: c, so that its values
-// scale to exactly -1 as a scaler to [-1, +1] maps a constant one, and a
+// scale to -1.000000 as a scaler to [-1, +1] maps a constant one, and a
 // second bound c + max(1, |c|) rounded to float, where equal bounds would
-// write inf and nan. Where that sum is no float apart from c, or its
-// rounding in scale_value keeps c off -1 (past 2^24 a width of 1 is lost,
-// and a sum of bounds past the float's precision moves the midpoint), the
-// width halves until c scales to exactly -1, which a width of two units of
-// c's last place does; near the largest float, where no bound above c
-// keeps the sum finite, the second bound goes below c in the same way.
+// write inf and nan. Where that sum is no float apart from c, or the
+// rounding of the bounds' sum in scale_value keeps c from writing as
+// -1.000000 (past 2^24 a width of 1 is lost; near the largest float the sum
+// overflows), the width halves until it does; near the largest float, where
+// no bound above c keeps the sum finite, the second bound goes below c in
+// the same way.
 bound_pair constant_bounds(float c);
 
 // Writes the max-min file: the feature count, `nsamples`, then each

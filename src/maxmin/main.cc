@@ -37,15 +37,19 @@ void report_usage(const char* prog) {
 void report_past_limits(const char* prog, int64_t nfeatures, int64_t nsamples) {
   error_message text;
   quote_name(prog, text);
-  text.append(": the max-min file asks for ");
-  text.append_number(nfeatures);
-  text.append(" features and ");
-  text.append_number(nsamples);
-  text.append(" samples, past one densescale run's ");
-  text.append_number(max_features);
-  text.append(" and ");
-  text.append_number(max_samples);
-  text.append(": scale with examples/scale_past_limits.sh\n");
+  text.append(": the max-min file is written, for ");
+  if (nfeatures > max_features) {
+    text.append_number(nfeatures);
+    text.append(" features, over the limit of ");
+    text.append_number(max_features);
+    text.append(nsamples > max_samples ? ", and " : "");
+  }
+  if (nsamples > max_samples) {
+    text.append_number(nsamples);
+    text.append(" samples, over the limit of ");
+    text.append_number(max_samples);
+  }
+  text.append(" of one densescale run: scale with examples/scale_past_limits.sh\n");
   text.flush();
 }
 

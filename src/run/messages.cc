@@ -18,9 +18,7 @@ std::optional<output_stream> error_stream;
 error_message::error_message()
     : stream_(error_stream.emplace(STDERR_FILENO, BUFSIZ, output_stream::flushing::by_block)) {}
 
-void error_message::append_number(int64_t number) {
-  append(message_text().append(number).view());
-}
+void error_message::append_number(int64_t number) { append(message_text().append(number).view()); }
 
 void report_failure(const char* prog, const run_failure& f) {
   error_message text;
