@@ -37,16 +37,36 @@ std::string check_constant(float c) {
   // The README's width, where it serves.
   const float usual = static_cast<float>(c + std::fmax(1.0, std::fabs(static_cast<double>(c))));
   if (std::isfinite(usual) && usual != c && writes_minus_one(c, c, usual) && b.second != usual)
-    return hexfloat(c) + ": second bound " + hexfloat(b.second) + " where " + hexfloat(usual) + " serves";
+    return hexfloat(c) + ": second bound " + hexfloat(b.second) + " where " + hexfloat(usual) +
+           " serves";
   return "";
 }
 
 TEST(FeatureBoundsTest, ConstantFeaturesScaleToMinusOne) {
   const float max = std::numeric_limits<float>::max();
-  const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 3.5f, -2.5f, 1.1f, 1e-40f, -1e-40f,
-                         1e-20f, 16777216.0f, 16777218.0f, 33554430.0f, -33554432.0f, 1e30f,
-                         max, -max, max / 2, std::nextafter(max / 2, 0.0f), max / 3,
-                         std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min()};
+  const float edges[] = {0.0f,
+                         -0.0f,
+                         1.0f,
+                         -1.0f,
+                         0.1f,
+                         3.5f,
+                         -2.5f,
+                         1.1f,
+                         1e-40f,
+                         -1e-40f,
+                         1e-20f,
+                         16777216.0f,
+                         16777218.0f,
+                         33554430.0f,
+                         -33554432.0f,
+                         1e30f,
+                         max,
+                         -max,
+                         max / 2,
+                         std::nextafter(max / 2, 0.0f),
+                         max / 3,
+                         std::numeric_limits<float>::denorm_min(),
+                         std::numeric_limits<float>::min()};
   for (float c : edges) EXPECT_EQ(check_constant(c), "");
   std::mt19937 random(28);
   int failures = 0;

@@ -27,7 +27,9 @@ namespace {
 // name.
 std::string maxmin_command(const std::string& args) {
   if (std::string(DENSESCALE_EMULATOR).empty())
-    return "ln -s '" DENSESCALE_MAXMIN_BINARY "' densescale-maxmin && PATH=.:$PATH densescale-maxmin " + args;
+    return "ln -s '" DENSESCALE_MAXMIN_BINARY
+           "' densescale-maxmin && PATH=.:$PATH densescale-maxmin " +
+           args;
   return DENSESCALE_EMULATOR " -0 densescale-maxmin '" DENSESCALE_MAXMIN_BINARY "' " + args;
 }
 
@@ -46,7 +48,7 @@ process_result run_maxmin(const std::string& train, const char* test, const std:
 struct maxmin_case {
   const char* name;
   const char* train;
-  const char* test;  // null: the training file alone
+  const char* test;     // null: the training file alone
   const char* message;  // after "PROG: ", or the output when `ok`
 };
 
@@ -174,7 +176,8 @@ TEST(MaxminTest, LargeFileGivesTheCLibraryBoundsAndNamesTheScript) {
   for (int i = 0; i < nsamples; ++i) {
     train += std::to_string(static_cast<int>(random() % 7) - 3);
     for (int j = 0; j < nfeatures; ++j) {
-      const double v = std::ldexp(static_cast<double>(random()) - 2147483648.0, -static_cast<int>(j % 40));
+      const double v =
+          std::ldexp(static_cast<double>(random()) - 2147483648.0, -static_cast<int>(j % 40));
       std::snprintf(word, sizeof word, " %.*g", 1 + static_cast<int>(random() % 12), v);
       const float f = std::strtof(word, nullptr);
       low[j] = std::fmin(low[j], f);
@@ -195,7 +198,9 @@ TEST(MaxminTest, LargeFileGivesTheCLibraryBoundsAndNamesTheScript) {
     ASSERT_EQ(std::strtof(end, &end), high[j]) << "feature " << j;
   }
   EXPECT_STREQ(end, "\n");
-  EXPECT_EQ(r.err, "densescale-maxmin: the max-min file is written, for 3000 features, over the limit of 100, and 2100 samples, over the limit of 1999 of one densescale run: scale with examples/scale_past_limits.sh\n");
+  EXPECT_EQ(
+      r.err,
+      "densescale-maxmin: the max-min file is written, for 3000 features, over the limit of 100, and 2100 samples, over the limit of 1999 of one densescale run: scale with examples/scale_past_limits.sh\n");
 }
 
 }  // namespace
