@@ -120,7 +120,9 @@ TEST(read_ranges, reports_bad_files) {
       {"1 3\n\n  0 \x01z", "3:5: expected the second bound of feature 0, found \"\\x01z\""},
       {"1 3\n- 1", "2:1: expected the first bound of feature 0, found \"-\""},
       {"1 3\ninfin 1", "2:1: expected the first bound of feature 0, found \"infin\""},
-      {"101 0", "1:1: the feature count 101 is over the limit of 100"},
+      {"101 0",
+       "1:1: the feature count 101 is over the limit of 100"
+       "; scale the features in groups of at most 100, each with its own max-min file, as examples/scale_past_limits.sh does"},
       {"0 2000",
        "1:3: the sample count 2000 is over the limit of 1999; split the test file into runs of "
        "at most 1999 samples, each with its own max-min file"},
@@ -129,7 +131,9 @@ TEST(read_ranges, reports_bad_files) {
       {"2 \xef\xbb\xbf", "1:3: expected the sample count, found a UTF-8 byte-order mark"},
       {"\xef\xbb" "2 3", "1:1: expected the feature count, found \"\\xef\\xbb2\""},
       // clang-format on
-      {"101 5000", "1:1: the feature count 101 is over the limit of 100"},
+      {"101 5000",
+       "1:1: the feature count 101 is over the limit of 100"
+       "; scale the features in groups of at most 100, each with its own max-min file, as examples/scale_past_limits.sh does"},
       {"4294967297 1",
        "1:1: the feature count is out of range (-2147483648 to 2147483647): \"4294967297\""},
       {"1 -2147483649",
@@ -200,15 +204,18 @@ TEST(read_samples, reports_bad_files) {
   } cases[] = {
       {2, 2, "1 0.5 2\n",
        "2:1: expected the label of sample 2, found end of file; the max-min file asks for 2 "
-       "samples of 2 features",
+       "samples of 2 features"
+       ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)",
        "1 0.500000  2.000000  \n"},
       {2, 1, "1 0.5",
        "1:6: expected the value of feature 1 of sample 1, found end of file; the max-min file "
-       "asks for 1 sample of 2 features",
+       "asks for 1 sample of 2 features"
+       ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)",
        "1 0.500000  "},
       {0, 2, "7\n",
        "2:1: expected the label of sample 2, found end of file; the max-min file "
-       "asks for 2 samples of 0 features",
+       "asks for 2 samples of 0 features"
+       ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)",
        "7 \n"},
       // clang-format off
       {1, 1, "\xef\xbb\xbf" "1 2", "1:1: expected the label of sample 1, found a UTF-8 byte-order mark", ""},
@@ -280,12 +287,15 @@ struct long_samples {
   void fail(int32_t i, int32_t j, const char* bad) {
     if (bad != nullptr) text += ' ';
     size_t line_start = text.rfind('\n') + 1;  // npos + 1 is 0
-    error = std::to_string(i) + ":" + std::to_string(text.size() - line_start + 1) +
-            ": expected the value of feature " + std::to_string(j) + " of sample " +
-            std::to_string(i) + ", found " +
-            (bad != nullptr ? "\"" + std::string(bad) + "\""
-                            : "end of file; the max-min file asks for " + std::to_string(samples) +
-                                  " samples of " + std::to_string(features) + " features");
+    error =
+        std::to_string(i) + ":" + std::to_string(text.size() - line_start + 1) +
+        ": expected the value of feature " + std::to_string(j) + " of sample " + std::to_string(i) +
+        ", found " +
+        (bad != nullptr
+             ? "\"" + std::string(bad) + "\""
+             : "end of file; the max-min file asks for " + std::to_string(samples) +
+                   " samples of " + std::to_string(features) + " features" +
+                   ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)");
     if (bad != nullptr) text += bad;
   }
 };
@@ -346,7 +356,8 @@ TEST(run_stages, runs_the_stages_in_order_and_stops_at_the_first_failure) {
        "1:7: expected the second bound of feature 0, found \"x\"", "", ""},
       {"test fails", "1 2 0 10", "1 5\n2", false, stage_file::test,
        "2:2: expected the value of feature 0 of sample 2, found end of file; the max-min file "
-       "asks for 2 samples of 1 feature",
+       "asks for 2 samples of 1 feature"
+       ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)",
        "0.000000,   10.000000\n1 5.000000  \n2 ", ""},
       {"output fails", "1 1 0 10", "1 5", true, stage_file::output, "0:0: No space left on device",
        "0.000000,   10.000000\n1 5.000000  \n", ""},
