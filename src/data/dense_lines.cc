@@ -56,6 +56,15 @@ class line_checker {
     return compose("the value of feature ", words_ - 1, " of sample ", sample(),
                    " (a finite number)");
   }
+  // The word at `p`, before `end`.
+  static std::string_view word_at(const char* p, const char* end) {
+    return {p, static_cast<size_t>(word_end(p, end) - p)};
+  }
+  // The error for the word at `p`, `offset` bytes into the file, where what() was expected.
+  read_error found_error(const char* p, const char* end, int64_t offset) const {
+    return {compose("expected ", what(), ", found ", found_text(word_at(p, end))), line_,
+            column(offset)};
+  }
   read_error take_label(const char* p, const char* end, const char*& next, int64_t offset);
   read_error take_value(const char* p, const char* end, const char*& next, int64_t offset);
   // Takes the values of the current line from `p` on while each is one
@@ -87,11 +96,11 @@ read_error line_checker::take_label(const char* p, const char* end, const char*&
   const scan_result r = in.read_int(label);
   next = in.cursor();
   if (r == scan_result::ok && (next == end || is_c_space(*next))) return {};
-  const std::string_view word(p, static_cast<size_t>(word_end(p, end) - p));
   if (r == scan_result::out_of_range)
-    return {out_of_range_text(compose("the label of sample ", sample()), quote_text(word)), line_,
-            column(offset)};
-  return {compose("expected ", what(), ", found ", found_text(word)), line_, column(offset)};
+    return {
+        out_of_range_text(compose("the label of sample ", sample()), quote_text(word_at(p, end))),
+        line_, column(offset)};
+  return found_error(p, end, offset);
 }
 
 read_error line_checker::take_value(const char* p, const char* end, const char*& next,
@@ -109,8 +118,7 @@ read_error line_checker::take_value(const char* p, const char* end, const char*&
       bounds_->take(words_ - 1, value);
     return {};
   }
-  const std::string_view word(p, static_cast<size_t>(word_end(p, end) - p));
-  return {compose("expected ", what(), ", found ", found_text(word)), line_, column(offset)};
+  return found_error(p, end, offset);
 }
 
 const char* line_checker::take_values(const char* p, const char* begin, const char* end,

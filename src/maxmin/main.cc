@@ -7,7 +7,6 @@
 // file is written, 1 after any failure, with nothing on standard output.
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstdint>
 #include <limits>
 
@@ -87,12 +86,7 @@ run_failure make_maxmin(const char* train_path, const char* path, feature_bounds
 }  // namespace
 
 int main(int argc, char** argv) {
-  reserve_standard_descriptors();
-  // A closed pipe on standard output is reported as its write error; a
-  // file-size limit (ulimit -f) likewise, with a message.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  const char* prog = argc > 0 && argv[0] != nullptr ? argv[0] : "(null)";
+  const char* prog = start_program(argc, argv);
   if (argc < 2 || argc > 3) {
     report_usage(prog);
     return 1;

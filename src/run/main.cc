@@ -6,8 +6,6 @@
 // run, 1 after any failure.
 #include <unistd.h>
 
-#include <csignal>
-
 #include "data/feature_tables.h"
 #include "number_io/output_stream.h"
 #include "run/messages.h"
@@ -35,14 +33,7 @@ void report_usage(const char* prog) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  reserve_standard_descriptors();
-  // A closed pipe on standard output must not kill the run before the
-  // output file is written; write() reports EPIPE instead. Nor must a
-  // file-size limit (ulimit -f) kill it without a word: write() reports
-  // EFBIG, and the run fails with a message as for any other write error.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  const char* prog = argc > 0 && argv[0] != nullptr ? argv[0] : "(null)";
+  const char* prog = start_program(argc, argv);
   output_stream& echo = standard_output();
   // The argument count comes first, even before the usage check. It looks
   // like a leftover, but it is the first line of the echo that scripts

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +57,13 @@ void reserve_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd)
     if (closed[fd]) ::dup2(placeholder, fd);
   ::close(placeholder);
+}
+
+const char* start_program(int argc, char** argv) {
+  reserve_standard_descriptors();
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  return argc > 0 && argv[0] != nullptr ? argv[0] : "(null)";
 }
 
 run_failure finish_standard_output(output_stream& echo) {

@@ -21,6 +21,15 @@ output_stream& standard_output();
 // lands above them; it stays where no placeholder can be made.
 void reserve_standard_descriptors();
 
+// What every program of this project does first: reserves the standard
+// descriptors (reserve_standard_descriptors) and keeps two signals from
+// killing it. A closed pipe on standard output must not kill the run
+// before the output file is written; write() reports EPIPE instead. Nor
+// must a file-size limit (ulimit -f) kill it without a word: write()
+// reports EFBIG, and the run fails with a message as for any other write
+// error. Returns the program's name as invoked, for messages.
+const char* start_program(int argc, char** argv);
+
 // Flushes the echo and closes standard output. A reader that closed its
 // pipe early chose to stop reading: that is no failure of the run.
 run_failure finish_standard_output(output_stream& echo);
