@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "data/feature_bounds.h"
+#include "number_io/shortest_float.h"
 #include "process_runner.h"
 #include "test_support.h"
 
@@ -161,6 +164,140 @@ TEST(MaxminTest, UsageAndFilesThatCannotBeRead) {
     EXPECT_EQ(r.out, "") << c.args;
     EXPECT_EQ(r.err, c.err) << c.args;
   }
+}
+
+// What the companion must make of `text`, a training file named train.txt,
+// worked out apart from its code: lines split at "\n", words at the C
+// locale's white space, each word read by the C library's sscanf ("%lld"
+// for labels, "%f" for values) and whole only where sscanf consumes all of
+// it; the max-min file from those floats, through the formatter and the
+// constant bounds that their own tests check. Words hold no quote, no
+// backslash and no byte that a message would escape.
+process_result model_maxmin(const std::string& text) {
+  process_result r;
+  auto fail = [&](int64_t line, int64_t column, const std::string& message) {
+    r.status = 1;
+    r.err = "densescale-maxmin: train.txt:" + std::to_string(line) + ":" + std::to_string(column) +
+            ": " + message + "\n";
+    return r;
+  };
+  int64_t nvalues = -1, nsamples = 0, line = 1, line_start = 0;
+  std::vector<float> low, high;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view row(text.data() + at, end - at);
+    int64_t words = 0, surplus_column = 0, last_end = 0;
+    const std::string sample = std::to_string(nsamples + 1);
+    for (size_t p = skip_c_space(row, 0), q; p < row.size(); p = skip_c_space(row, q)) {
+      q = end_of_token(row, p);
+      const std::string word(row.substr(p, q - p));
+      const int64_t column = static_cast<int64_t>(p) + 1;
+      const std::string quoted = "\"" + word + "\"";
+      if (words == 0) {
+        const scanned l = libc_scan(word, conversion::integer);
+        if (l.kind == scan_result::out_of_range && l.consumed == static_cast<int64_t>(word.size()))
+          return fail(line, column,
+                      "the label of sample " + sample +
+                          " is out of range (-2147483648 to 2147483647): " + quoted);
+        if (l.kind != scan_result::ok || l.consumed != static_cast<int64_t>(word.size()))
+          return fail(line, column,
+                      "expected the label of sample " + sample + " (an integer), found " + quoted);
+      } else if (nvalues < 0 || words - 1 < nvalues) {
+        const scanned v = libc_scan(word, conversion::real);
+        const float f = std::bit_cast<float>(v.float_bits);
+        if (v.kind != scan_result::ok || v.consumed != static_cast<int64_t>(word.size()) ||
+            !std::isfinite(f))
+          return fail(line, column,
+                      "expected the value of feature " + std::to_string(words - 1) + " of sample " +
+                          sample + " (a finite number), found " + quoted);
+        const size_t j = static_cast<size_t>(words - 1);
+        if (nsamples == 0) {
+          low.push_back(f);
+          high.push_back(f);
+        } else {
+          low[j] = std::fmin(low[j], f);
+          high[j] = std::fmax(high[j], f);
+        }
+      } else if (surplus_column == 0) {
+        surplus_column = column;
+      }
+      ++words;
+      last_end = static_cast<int64_t>(q) + 1;
+    }
+    if (words > 0) {
+      if (nvalues >= 0 && words - 1 != nvalues)
+        return fail(line, words - 1 > nvalues ? surplus_column : last_end,
+                    "expected " + std::to_string(nvalues) + " values in sample " + sample +
+                        ", as in the first sample, found " + std::to_string(words - 1));
+      nvalues = words - 1;
+      ++nsamples;
+    }
+    if (end == text.size()) {
+      if (nvalues < 0)
+        return fail(line, static_cast<int64_t>(text.size()) - line_start + 1,
+                    "expected the label of sample 1 (an integer), found end of file");
+      break;
+    }
+    at = end + 1;
+    ++line;
+    line_start = static_cast<int64_t>(at);
+  }
+  r.status = 0;
+  r.out = std::to_string(nvalues) + " " + std::to_string(nsamples) + "\n";
+  char first[max_shortest_float_length], second[max_shortest_float_length];
+  for (size_t j = 0; j < low.size(); ++j) {
+    const bound_pair b = low[j] == high[j] ? constant_bounds(low[j]) : bound_pair{low[j], high[j]};
+    r.out += std::string(first, format_shortest_float(b.first, first)) + " " +
+             std::string(second, format_shortest_float(b.second, second)) + "\n";
+  }
+  return r;
+}
+
+// Random files of a few samples, mostly good, with now and then a word that
+// is no label or no finite value, a word more or less, other white space
+// and blank lines: the companion's outcome, message or max-min file, is the
+// model's.
+TEST(MaxminTest, RandomFilesGiveWhatTheCLibraryReads) {
+  const char* labels[] = {"1", "-3", "+7", "007", "0", "-2147483648", "2147483647"};
+  const char* bad_labels[] = {"1.0", "yes", "+", "-", "0x1", "2147483648", "99999999999999999999",
+                              "1e3", "1,"};
+  const char* values[] = {"0.5",    "-2",    "1e3",      "0x1.8p1", ".5", "-0", "1e+",
+                          "3.4e38", "1e-45", "16777217", "7",       "7",  "-7"};
+  const char* bad_values[] = {"nan", "-inf", "infinity", "1,2", "1.5-3",
+                              "abc", "--1",  "1e40",     "0x",  "."};
+  const char* gaps[] = {" ", " ", " ", "\t", "  ", " \r"};
+  std::mt19937 random(2028);
+  auto pick = [&](const auto& list) { return std::string(list[random() % std::size(list)]); };
+  int differences = 0, refused = 0;
+  for (int k = 0; k < 200 && differences < 5; ++k) {
+    const int nfeatures = static_cast<int>(random() % 4);
+    const int nsamples = 1 + static_cast<int>(random() % 5);
+    std::string text;
+    for (int i = 0; i < nsamples; ++i) {
+      if (random() % 8 == 0) text += random() % 2 ? "\n" : " \r\n";
+      text += random() % 6 == 0 ? pick(gaps) : "";
+      text += random() % 25 == 0 ? pick(bad_labels) : pick(labels);
+      const int n = nfeatures + (random() % 12 == 0 ? (random() % 2 ? 1 : -1) : 0);
+      for (int j = 0; j < n; ++j)
+        text += pick(gaps) + (random() % 30 == 0 ? pick(bad_values) : pick(values));
+      if (random() % 5 == 0) text += pick(gaps);
+      if (i + 1 < nsamples || random() % 3 != 0) text += random() % 4 == 0 ? "\r\n" : "\n";
+    }
+    const process_result expected = model_maxmin(text);
+    const process_result r = run_maxmin(text, nullptr, "train.txt");
+    const bool same = r.status == expected.status && r.out == expected.out && r.err == expected.err;
+    EXPECT_TRUE(same) << "file " << escape_bytes(text) << "\n  status " << r.status << ", out "
+                      << escape_bytes(r.out) << ", err " << escape_bytes(r.err)
+                      << "\n  model: status " << expected.status << ", out "
+                      << escape_bytes(expected.out) << ", err " << escape_bytes(expected.err);
+    differences += !same;
+    refused += expected.status != 0;
+  }
+  // Both outcomes, many times over: else the mix checks less than it should.
+  EXPECT_GT(refused, 40);
+  EXPECT_LT(refused, 160);
 }
 
 // A file past the block the reader takes at once, with words cut by the

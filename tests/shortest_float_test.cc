@@ -49,7 +49,7 @@ std::string check_shortest(float f) {
   return "";
 }
 
-TEST(ShortestFloatTest, EdgesReadBackInTheFewestDigits) {
+TEST(ShortestFloatTest, EdgesReadBackNoLongerThanTheCLibrarysShortest) {
   const float edges[] = {0.0f,
                          -0.0f,
                          1.0f,
@@ -81,7 +81,7 @@ TEST(ShortestFloatTest, EdgesReadBackInTheFewestDigits) {
   for (int e = -149; e <= 127; ++e) EXPECT_EQ(check_shortest(std::ldexp(1.0f, e)), "");
 }
 
-TEST(ShortestFloatTest, SeededBitPatternsReadBackInTheFewestDigits) {
+TEST(ShortestFloatTest, SeededBitPatternsReadBackNoLongerThanTheCLibrarysShortest) {
   std::mt19937 random(28);
   int failures = 0;
   for (int k = 0; k < 200000 && failures < 10; ++k) {
