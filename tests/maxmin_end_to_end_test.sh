@@ -6,16 +6,20 @@
 # must scale each constant to -1.000000 on the training split; and with its
 # max-min files densescale must write, echo and output alike, the bytes of
 # the yardstick, the same run written on the C library's fscanf and printf
-# (bench/yardstick.c). Exit status 77 when python3 with numpy is missing.
+# (bench/yardstick.c). The same bytes first on the files the README uses:
+# examples/test.txt and the recipes' splits (tests/recipes/), each its own
+# training file and the test splits with their training splits' bounds.
+# Exit status 77 when python3 with numpy is missing, once those have passed.
 #
-#   maxmin_end_to_end_test.sh MAXMIN DENSESCALE YARDSTICK [PYTHON]
+#   maxmin_end_to_end_test.sh MAXMIN DENSESCALE YARDSTICK SOURCE_DIR [PYTHON]
 # DENSESCALE_EMULATOR, when set, is the command that runs the binaries,
 # builds for another machine: its words, none with a blank in it.
 set -euo pipefail
 maxmin=$(realpath "$1")
 densescale=$(realpath "$2")
 yardstick=$(realpath "$3")
-python=${4:-}
+source_dir=$(realpath "$4")
+python=${5:-}
 read -r -a emulator <<<"${DENSESCALE_EMULATOR:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,6 +28,29 @@ fail() {
   echo "maxmin_end_to_end_test: $*" >&2
   exit 1
 }
+
+run() {
+  "${emulator[@]}" "$@"
+}
+
+# same_as_c_library NAME TRAIN [FILE]: the companion's max-min file for FILE
+# (TRAIN itself by default), then densescale and the yardstick on it: the
+# same echo and output, byte for byte.
+same_as_c_library() {
+  local name=$1 train=$2 file=${3:-$2}
+  run "$maxmin" "$train" ${3:+"$file"} >"$work/$name.maxmin" 2>"$work/errors" ||
+    fail "the companion failed on $file: $(cat "$work/errors")"
+  run "$densescale" "$work/$name.maxmin" "$file" "$work/$name.scaled" >"$work/$name.echo" ||
+    fail "densescale failed on $file"
+  run "$yardstick" "$work/$name.maxmin" "$file" "$work/$name.expected" >"$work/$name.expected_echo" ||
+    fail "the yardstick failed on $file"
+  cmp "$work/$name.echo" "$work/$name.expected_echo" || fail "$file: the echo differs from the C library's"
+  cmp "$work/$name.scaled" "$work/$name.expected" || fail "$file: the output differs from the C library's"
+}
+same_as_c_library example "$source_dir/examples/test.txt"
+same_as_c_library recipes_train "$source_dir/tests/recipes/train.txt"
+same_as_c_library recipes_test "$source_dir/tests/recipes/train.txt" "$source_dir/tests/recipes/test.txt"
+same_as_c_library constant_test "$source_dir/tests/recipes/constant_train.txt" "$source_dir/tests/recipes/constant_test.txt"
 
 if [ -z "$python" ] || ! "$python" -c 'import numpy' 2>/dev/null; then
   echo "python3 with numpy not found (Debian package python3-numpy): the companion was not checked against numpy"
@@ -66,10 +93,6 @@ low = np.append(X[:n_train].min(axis=0), np.float32(16777216))
 high = np.append(X[:n_train].max(axis=0), np.float32(16777216))
 np.savetxt(work + "/numpy_bounds.txt", np.column_stack([low, high]), fmt="%r")
 PY
-
-run() {
-  "${emulator[@]}" "$@"
-}
 
 run "$maxmin" "$work/train.txt" >"$work/train.maxmin" 2>"$work/errors" ||
   fail "the companion failed on the training split: $(cat "$work/errors")"
