@@ -5,7 +5,8 @@
 # prints markdown tables of the ratios against the targets. The spellings,
 # their rows and their targets are listed once, in spellings.h
 # (generate_inputs --rows); the byte check is same_bytes.sh's, the chart
-# draw_chart.sh's.
+# draw_chart.sh's. A last table sets densescale-maxmin's instructions on the
+# full test file, as its training file, against densescale's on it.
 #
 #   bash bench/compare.sh [BUILD_DIR]
 #
@@ -69,12 +70,13 @@ grep -q '^DENSESCALE_BENCH:BOOL=OFF' "$build_dir/CMakeCache.txt" &&
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 [ "$build_type" = Release ] ||
   echo "compare.sh: warning: $build_dir is a \"$build_type\" build, not Release: the times say little" >&2
-cmake --build "$build_dir" --target densescale yardstick floor generate_inputs paired_timer -j "$(nproc)" >&2
+cmake --build "$build_dir" --target densescale densescale-maxmin yardstick floor generate_inputs paired_timer -j "$(nproc)" >&2
 
 densescale=$build_dir/densescale
+maxmin=$build_dir/densescale-maxmin
 yardstick=$build_dir/bench/yardstick
 floor=$build_dir/bench/floor
-for program in "$densescale" "$yardstick" "$floor" "$build_dir/bench/generate_inputs" "$build_dir/bench/paired_timer"; do
+for program in "$densescale" "$maxmin" "$yardstick" "$floor" "$build_dir/bench/generate_inputs" "$build_dir/bench/paired_timer"; do
   [ -x "$program" ] || fail "$program was not built"
 done
 
@@ -96,11 +98,13 @@ done < <("$build_dir/bench/generate_inputs" --rows)
 [ "${rows[0]:-}" = full ] || fail "generate_inputs --rows gave no row for the mix"
 
 # The targets of the table of measures: densescale's over the yardstick's,
-# at most.
+# at most; for the companion, its instructions over densescale's on the same
+# file.
 target_instructions_full=0.03333
 target_instructions_tiny=0.4
 target_wall_time_full=0.06667
 target_peak_rss_full=1.0
+target_maxmin_instructions_full=1.0
 
 # ---- Same output, byte for byte, or nothing is timed ----
 
@@ -142,6 +146,9 @@ for input in tiny "${rows[@]}"; do
   ir_yard[$input]=$(instructions "$yardstick" "$input")
   ir_dense[$input]=$(instructions "$densescale" "$input")
 done
+# The companion on the full test file, one sample a line, as its training
+# file: its max-min file, with the bounds of those same values.
+ir_maxmin_full=$(callgrind_count "$work/callgrind.log" "$maxmin (the full input)" "$maxmin" "$work/full.test")
 times_full=$(wall_times full)
 times_tiny=$(wall_times tiny)
 read -r wall_yard_full wall_dense_full <<<"$times_full"
@@ -213,6 +220,12 @@ row "wall time, full" "$(millis "$wall_yard_full")" "$(millis "$wall_dense_full"
 row "wall time, tiny" "$(millis "$wall_yard_tiny")" "$(millis "$wall_dense_tiny")" "$wall_yard_tiny" "$wall_dense_tiny" ""
 row "wall time, floor (cat of full.test, a write of the output's size)" "$(millis "$wall_yard_floor")" "$(millis "$wall_floor")" "$wall_yard_floor" "$wall_floor" ""
 row "peak RSS, full" "$rss_yard_full KiB" "$rss_dense_full KiB" "$rss_yard_full" "$rss_dense_full" "$target_peak_rss_full"
+echo
+echo "densescale-maxmin on the full test file as its training file, against densescale's run on it:"
+echo
+echo "| measure | densescale | densescale-maxmin | ratio | target | met? |"
+echo "|---|---|---|---|---|---|"
+row "instructions, full" "$(grouped "${ir_dense[full]}")" "$(grouped "$ir_maxmin_full")" "${ir_dense[full]}" "$ir_maxmin_full" "$target_maxmin_instructions_full"
 
 # ---- Chart ----
 

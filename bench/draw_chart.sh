@@ -42,22 +42,23 @@ set origin 0,0
 set title "Instructions per value, full capacity (100 features x 1999 samples)"
 set ylabel "instructions per value (log scale)"
 set yrange [50:30000]
-set xtics rotate by 30 right nomirror
+# No tic marks on the x axis: inward ones would cross the bars' bases.
+set xtics rotate by 30 right nomirror scale 0
 set bmargin 6
 plot "$data" index 0 using 2:xtic(1) title "plain C" linecolor rgb "#9e9e9e", \
      "" index 0 using 3 title "densescale" linecolor rgb "#1f77b4", \
-     "" index 0 using (\$0 - 1.0/6):(\$2 * 1.15):2 with labels font "sans,9" notitle, \
-     "" index 0 using (\$0 + 1.0/6):(\$3 * 1.15):3 with labels font "sans,9" notitle
+     "" index 0 using (\$0 - 1.0/6):2:2 with labels font "sans,9" offset 0,0.6 notitle, \
+     "" index 0 using (\$0 + 1.0/6):3:3 with labels font "sans,9" offset 0,0.6 notitle
 set size 0.32,0.95
 set origin 0.68,0
 set title "Wall time of the mix, median of $runs paired runs"
 set ylabel "milliseconds (log scale)"
 set yrange [1:1000]
-set xtics norotate
+set xtics norotate scale 0
 set xlabel "floor: a cat of the test file and a write\nof as many bytes as the output file holds" font "sans,10"
 set xrange [-0.6:2.6]
 unset key
 plot "$data" index 1 using 0:2:(0.6):3:xtic(1) with boxes linecolor rgb variable, \
-     "" index 1 using 0:(\$2 * 1.25):(sprintf("%.1f ms", \$2)) with labels font "sans,10" notitle
+     "" index 1 using 0:2:(sprintf("%.1f ms", \$2)) with labels font "sans,10" offset 0,0.7 notitle
 unset multiplot
 GNUPLOT

@@ -4,12 +4,14 @@
     python3 examples/train_and_score.py [DENSESCALE_COMMAND...]
 
 Splits scikit-learn's bundled digits (1797 samples of 64 features) into a
-training split and a test split, writes each in dense form beside a max-min
-file of the training split's bounds and its own sample count, runs densescale
-on each pair, reads the two indexed outputs back into arrays, fits a support
-vector classifier on the training split and prints its accuracy on the test
-split. DENSESCALE_COMMAND is the command that runs densescale, by default
-`densescale` on PATH; the files live in a temporary directory.
+training split and a test split, writes each in dense form, has
+densescale-maxmin make each one's max-min file (the training split's bounds,
+its own sample count), runs densescale on each pair, reads the two indexed
+outputs back into arrays, fits a classifier on the training split and prints
+its accuracy on the test split. DENSESCALE_COMMAND is the command that runs
+densescale, by default `densescale` on PATH; the companion runs by the same
+command with "-maxmin" after its last word. The files live in a temporary
+directory.
 """
 import pathlib
 import subprocess
@@ -20,25 +22,12 @@ import numpy as np
 from sklearn.datasets import load_digits
 from sklearn.model_selection import train_test_split
 from sklearn.preprocessing import MinMaxScaler
-from sklearn.svm import SVC
+from sklearn.neighbors import KNeighborsClassifier
 
 
-def feature_bounds(X_train):
-    """Each feature's first and second bound: its smallest and largest value."""
-    low, high = X_train.min(axis=0), X_train.max(axis=0)
-    # A constant feature, as densescale reads the bounds in single precision,
-    # maps to -1 as scikit-learn's scaler maps it; a second bound max(1, |c|)
-    # above c stays apart from c in single precision.
-    same = low.astype(np.float32) == high.astype(np.float32)
-    high[same] = low[same] + np.maximum(1, np.abs(low[same]))
-    return low, high
-
-
-def write_run(stem, low, high, X, y):
-    """Writes STEM.txt, the samples in dense form, and STEM.maxmin, the bounds with their counts."""
-    np.savetxt(f"{stem}.maxmin", np.column_stack([low, high]), fmt="%.9g",
-               header=f"{X.shape[1]} {X.shape[0]}", comments="")
-    np.savetxt(f"{stem}.txt", np.column_stack([y, X]), fmt=["%d"] + ["%.9g"] * X.shape[1])
+def write_dense(path, X, y):
+    """Writes the samples in dense form: each label as an integer, then its values."""
+    np.savetxt(path, np.column_stack([y, X]), fmt=["%d"] + ["%.9g"] * X.shape[1])
 
 
 def read_indexed(path, nfeatures):
@@ -55,9 +44,12 @@ def read_indexed(path, nfeatures):
     return X, y
 
 
-def scale(command, stem, low, high, X, y):
-    """X and y as densescale scales them with the bounds low and high."""
-    write_run(stem, low, high, X, y)
+def scale(command, stem, train, X, y):
+    """X and y as densescale scales them with the bounds of the dense file TRAIN."""
+    write_dense(f"{stem}.txt", X, y)
+    maxmin = [*command[:-1], command[-1] + "-maxmin"]
+    with open(f"{stem}.maxmin", "w") as out:
+        subprocess.run([*maxmin, train, f"{stem}.txt"], stdout=out, check=True)
     subprocess.run([*command, f"{stem}.maxmin", f"{stem}.txt", f"{stem}.scaled"],
                    stdout=subprocess.DEVNULL, check=True)
     X_scaled, y_read = read_indexed(f"{stem}.scaled", X.shape[1])
@@ -70,16 +62,17 @@ def main(command):
     X, y = load_digits(return_X_y=True)
     X_train, X_test, y_train, y_test = train_test_split(
         X, y, test_size=0.25, random_state=0, stratify=y)
-    low, high = feature_bounds(X_train)
     with tempfile.TemporaryDirectory() as work:
-        # Each file gets a run of its own: the max-min file carries its sample count.
-        S_train = scale(command, f"{work}/train", low, high, X_train, y_train)
-        S_test = scale(command, f"{work}/test", low, high, X_test, y_test)
+        # Each file gets a run of its own: the max-min file carries its sample
+        # count. The bounds are the training split's, for both.
+        train = f"{work}/train.txt"
+        S_train = scale(command, f"{work}/train", train, X_train, y_train)
+        S_test = scale(command, f"{work}/test", train, X_test, y_test)
     reference = MinMaxScaler(feature_range=(-1, 1)).fit(X_train)
     difference = max(np.abs(S_train - reference.transform(X_train)).max(),
                      np.abs(S_test - reference.transform(X_test)).max())
     print(f"largest difference from MinMaxScaler(feature_range=(-1, 1)): {difference:.1e}")
-    model = SVC().fit(S_train, y_train)
+    model = KNeighborsClassifier().fit(S_train, y_train)
     print(f"accuracy on the {len(y_test)} test samples: {model.score(S_test, y_test):.4f}")
 
 

@@ -18,8 +18,10 @@ endif()
 set(staged "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(read_only OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
-execute_process(COMMAND "${DENSESCALE_GZIP}" -9nf "${staged}/${CPACK_DENSESCALE_MANDIR}/man1/densescale.1"
-                COMMAND_ERROR_IS_FATAL ANY)
+foreach(program IN ITEMS densescale densescale-maxmin)
+  execute_process(COMMAND "${DENSESCALE_GZIP}" -9nf "${staged}/${CPACK_DENSESCALE_MANDIR}/man1/${program}.1"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 
 set(changelog "${staged}/${CPACK_DENSESCALE_DOCDIR}/changelog.gz")
 execute_process(COMMAND "${DENSESCALE_GZIP}" -9nc "${CPACK_DENSESCALE_CHANGELOG}"
@@ -28,6 +30,7 @@ file(CHMOD "${changelog}" PERMISSIONS ${read_only})
 
 execute_process(COMMAND "${CPACK_DENSESCALE_STRIP}" --remove-section=.comment --remove-section=.note
                         "${staged}/${CPACK_DENSESCALE_BINDIR}/densescale"
+                        "${staged}/${CPACK_DENSESCALE_BINDIR}/densescale-maxmin"
                 COMMAND_ERROR_IS_FATAL ANY)
 
 # A static-pie executable is position-independent and needs no shared
@@ -36,6 +39,7 @@ if(CPACK_DENSESCALE_STATIC_PIE)
   set(overrides "${staged}/share/lintian/overrides/densescale")
   file(WRITE "${overrides}"
        "# A static-pie executable: position-independent, and linked with no shared library.\n"
-       "densescale: shared-library-lacks-prerequisites [usr/bin/densescale]\n")
+       "densescale: shared-library-lacks-prerequisites [usr/bin/densescale]\n"
+       "densescale: shared-library-lacks-prerequisites [usr/bin/densescale-maxmin]\n")
   file(CHMOD "${overrides}" PERMISSIONS ${read_only})
 endif()

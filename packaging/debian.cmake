@@ -1,5 +1,6 @@
 # The Debian package, made in a release build by `cpack -G DEB`:
-# densescale_<version>_<arch>.deb with the stripped binary, the manual page,
+# densescale_<version>_<arch>.deb with the stripped binaries, densescale and
+# its companion densescale-maxmin, their manual pages,
 # the copyright file and the changelog, and the shared libraries it needs
 # worked out from the binary (none for a static-pie one).
 set(CPACK_GENERATOR DEB)
@@ -17,7 +18,11 @@ index:value pairs).
 
 Numbers are read exactly as the C library's fscanf reads them with %d
 and %f, and written exactly as printf writes them with %f, so the output
-matches theirs byte for byte.]])
+matches theirs byte for byte.
+
+Its companion, densescale-maxmin, writes the max-min file from a training
+file's bounds and checks both input files' shape line by line, so that a
+mistake the format lets through is caught before a run.]])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, then checks the installed
 # tree: bin/densescale runs a small pair of files to the expected output,
-# and share/man/man1/densescale.1 renders without a warning.
+# bin/densescale-maxmin writes the max-min file of another pair, and both
+# pages in share/man/man1 render without a warning.
 #
 #   install_test.sh CMAKE_COMMAND BUILD_DIR [EMULATOR...]
 #
@@ -21,7 +22,9 @@ trap 'rm -rf "$prefix"' EXIT
 rm -f "$prefix.log"
 binary=$prefix/bin/densescale
 page=$prefix/share/man/man1/densescale.1
-for file in "$binary" "$page"; do
+maxmin=$prefix/bin/densescale-maxmin
+maxmin_page=$prefix/share/man/man1/densescale-maxmin.1
+for file in "$binary" "$page" "$maxmin" "$maxmin_page"; do
   [ -f "$file" ] || { echo "not installed: $file"; exit 1; }
 done
 [ -x "$binary" ] || { echo "not executable: $binary"; exit 1; }
@@ -36,12 +39,15 @@ printf '4\n0.000000,   10.000000\n-1.000000,   1.000000\n1 5.000000  1.000000  \
   > "$run/expected_echo"
 check_run "installed binary" "$binary" "$run/maxmin" "$run/test" "$run/expected_output" \
   "$run/expected_echo" "$run"
+check_maxmin "installed companion" "$maxmin" "$run"
 
 if command -v groff > /dev/null; then
-  warnings=$(groff -man -ww -z "$page" 2>&1)
-  [ -z "$warnings" ] || { echo "groff warns about the installed page:"; echo "$warnings"; exit 1; }
-  check_man_page "$page" "$run"
+  for shipped in "$page" "$maxmin_page"; do
+    warnings=$(groff -man -ww -z "$shipped" 2>&1)
+    [ -z "$warnings" ] || { echo "groff warns about $shipped:"; echo "$warnings"; exit 1; }
+    check_man_page "$shipped" "$run"
+  done
 else
   echo "groff is not installed (Debian package groff-base): the page was not rendered"
 fi
-echo "installed and ran $binary; $page renders cleanly"
+echo "installed and ran $binary and $maxmin; $page and $maxmin_page render cleanly"

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Makes the Debian package of the build with cpack, unpacks it with
 # dpkg-deb -x and checks it: its name and control fields; that it holds the
-# stripped binary, the compressed page, the copyright file and the
-# changelog, and nothing else; that the unpacked binary runs the files in
-# examples/ to the README's output and the page renders with man -l; that a
+# stripped binaries, densescale and densescale-maxmin, their compressed
+# pages, the copyright file and the changelog, and nothing else; that the
+# unpacked densescale runs the files in examples/ to the README's output,
+# the unpacked companion writes their max-min file, and the pages render
+# with man -l; that a
 # binary linked with shared libraries has them in Depends; and, where
 # lintian is installed, that lintian finds no error or warning. Then runs
 # the README's own package command on a copy of the source tree, which must
-# build densescale alone. Exit status 77 where dpkg-deb, or a tool cpack
+# build the two programs alone. Exit status 77 where dpkg-deb, or a tool cpack
 # needs for the package, is missing.
 #
 #   package_test.sh CPACK_COMMAND BUILD_DIR SOURCE_DIR STATIC_PIE ARCH [EMULATOR...]
@@ -63,14 +65,17 @@ dpkg-deb -x "$deb" "$root"
 binary=$root/usr/bin/densescale
 page=$root/usr/share/man/man1/densescale.1.gz
 doc=$root/usr/share/doc/densescale
-expected_files=(usr/bin/densescale usr/share/doc/densescale/changelog.gz
-                usr/share/doc/densescale/copyright usr/share/man/man1/densescale.1.gz)
+expected_files=(usr/bin/densescale usr/bin/densescale-maxmin usr/share/doc/densescale/changelog.gz
+                usr/share/doc/densescale/copyright usr/share/man/man1/densescale.1.gz
+                usr/share/man/man1/densescale-maxmin.1.gz)
 [ "$static_pie" != ON ] || expected_files+=(usr/share/lintian/overrides/densescale)
 files=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$files" = "$(printf '%s\n' "${expected_files[@]}" | LC_ALL=C sort)" ] ||
   { echo "the package holds other files than expected:"; echo "$files"; exit 1; }
-[ -x "$binary" ] || { echo "not executable: $binary"; exit 1; }
-file -b "$binary" | grep -q ', stripped' || { echo "not stripped: $(file -b "$binary")"; exit 1; }
+for program in "$binary" "$root/usr/bin/densescale-maxmin"; do
+  [ -x "$program" ] || { echo "not executable: $program"; exit 1; }
+  file -b "$program" | grep -q ', stripped' || { echo "not stripped: $(file -b "$program")"; exit 1; }
+done
 head -n 1 "$doc/copyright" | grep -q '^Format: .*copyright-format/1.0/$' ||
   { echo "the copyright file is not in the machine-readable format"; exit 1; }
 # The changelog's latest entry is the version packaged.
@@ -94,6 +99,8 @@ printf '4\n-10.000000,   40.000000\n0.000000,   100.000000\n0.000000,   25.00000
 check_run "unpacked binary" "$binary" "$source/examples/maxmin.txt" "$source/examples/test.txt" \
   "$run/expected_output" "$run/expected_echo" "$run"
 check_man_page "$page" "$run"
+check_maxmin "unpacked companion" "$root/usr/bin/densescale-maxmin" "$run"
+check_man_page "$root/usr/share/man/man1/densescale-maxmin.1.gz" "$run"
 
 if command -v lintian > /dev/null; then
   # Root gets a note on standard error that says nothing of the package.
@@ -105,8 +112,8 @@ else
 fi
 
 # The README's package command, all but the install, on a copy of the
-# source tree: it makes one package and builds no program but densescale,
-# none of the tests or benchmarks. Only in a build for this machine, which
+# source tree: it makes one package and builds no program but densescale
+# and densescale-maxmin, none of the tests or benchmarks. Only in a build for this machine, which
 # the command builds for.
 readme_package="not run"
 if [ ${#emulator[@]} -eq 0 ]; then
@@ -122,8 +129,8 @@ if [ ${#emulator[@]} -eq 0 ]; then
     { echo "the README's package command made ${made:-no package}"; exit 1; }
   programs=$(cd "$(dirname "$copy/$made")" &&
              find . \( -name CMakeFiles -o -name _CPack_Packages \) -prune -o -type f -perm -u+x -print)
-  [ "$programs" = ./densescale ] ||
-    { echo "the README's package command built more than densescale:"; echo "$programs"; exit 1; }
+  [ "$(LC_ALL=C sort <<< "$programs")" = "$(printf './densescale\n./densescale-maxmin')" ] ||
+    { echo "the README's package command built other programs than the two:"; echo "$programs"; exit 1; }
   readme_package="made $made"
 fi
 echo "made, unpacked and ran $(basename "$deb"): $(wc -l <<< "$files") files, Depends: ${depends:-(none)}; README's command: $readme_package"

@@ -74,7 +74,9 @@ TEST(read_ranges, reports_bad_files) {
       {"1 3\n\n  0 \x01z", "3:5: expected the second bound of feature 0, found \"\\x01z\""},
       {"1 3\n- 1", "2:1: expected the first bound of feature 0, found \"-\""},
       {"1 3\ninfin 1", "2:1: expected the first bound of feature 0, found \"infin\""},
-      {"101 0", "1:1: the feature count 101 is over the limit of 100"},
+      {"101 0",
+       "1:1: the feature count 101 is over the limit of 100"
+       "; scale the features in groups of at most 100, each with its own max-min file, as examples/scale_past_limits.sh does"},
       {"0 2000",
        "1:3: the sample count 2000 is over the limit of 1999; split the test file into runs of "
        "at most 1999 samples, each with its own max-min file"},
@@ -83,7 +85,9 @@ TEST(read_ranges, reports_bad_files) {
       {"2 \xef\xbb\xbf", "1:3: expected the sample count, found a UTF-8 byte-order mark"},
       {"\xef\xbb" "2 3", "1:1: expected the feature count, found \"\\xef\\xbb2\""},
       // clang-format on
-      {"101 5000", "1:1: the feature count 101 is over the limit of 100"},
+      {"101 5000",
+       "1:1: the feature count 101 is over the limit of 100"
+       "; scale the features in groups of at most 100, each with its own max-min file, as examples/scale_past_limits.sh does"},
       {"4294967297 1",
        "1:1: the feature count is out of range (-2147483648 to 2147483647): \"4294967297\""},
       {"1 -2147483649",

@@ -85,15 +85,18 @@ TEST(read_samples, reports_bad_files) {
   } cases[] = {
       {2, 2, "1 0.5 2\n",
        "2:1: expected the label of sample 2, found end of file; the max-min file asks for 2 "
-       "samples of 2 features",
+       "samples of 2 features"
+       ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)",
        "1 0.500000  2.000000  \n"},
       {2, 1, "1 0.5",
        "1:6: expected the value of feature 1 of sample 1, found end of file; the max-min file "
-       "asks for 1 sample of 2 features",
+       "asks for 1 sample of 2 features"
+       ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)",
        "1 0.500000  "},
       {0, 2, "7\n",
        "2:1: expected the label of sample 2, found end of file; the max-min file "
-       "asks for 2 samples of 0 features",
+       "asks for 2 samples of 0 features"
+       ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)",
        "7 \n"},
       // clang-format off
       {1, 1, "\xef\xbb\xbf" "1 2", "1:1: expected the label of sample 1, found a UTF-8 byte-order mark", ""},
@@ -164,12 +167,15 @@ struct long_samples {
   void fail(int32_t i, int32_t j, const char* bad) {
     if (bad != nullptr) text += ' ';
     size_t line_start = text.rfind('\n') + 1;  // npos + 1 is 0
-    error = std::to_string(i) + ":" + std::to_string(text.size() - line_start + 1) +
-            ": expected the value of feature " + std::to_string(j) + " of sample " +
-            std::to_string(i) + ", found " +
-            (bad != nullptr ? "\"" + std::string(bad) + "\""
-                            : "end of file; the max-min file asks for " + std::to_string(samples) +
-                                  " samples of " + std::to_string(features) + " features");
+    error =
+        std::to_string(i) + ":" + std::to_string(text.size() - line_start + 1) +
+        ": expected the value of feature " + std::to_string(j) + " of sample " + std::to_string(i) +
+        ", found " +
+        (bad != nullptr
+             ? "\"" + std::string(bad) + "\""
+             : "end of file; the max-min file asks for " + std::to_string(samples) +
+                   " samples of " + std::to_string(features) + " features" +
+                   ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)");
     if (bad != nullptr) text += bad;
   }
 };

@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
 # Runs the README's recipes for the max-min file, as the README shows them,
 # on a small training and test split in dense form (tests/recipes/), then
-# densescale on the files they make: each max-min file must hold the test
+# densescale on the files they make (the companion's recipe runs both
+# programs itself): each max-min file must hold the test
 # file's counts and the training split's bounds, so that every test value
 # within those bounds scales into [-1, +1]. On a split with constant
 # features (0, 3.5 and -2^25) each constant must scale to -1.000000, with no
 # inf or nan anywhere. The recipe that moves the indices to count from 1
 # runs on the output. examples/scale_past_limits.sh runs on files past each
 # limit of one run, and past both, and must write what a single run writes
-# for the same samples. The manual page must show the shell recipes. Exit
-# status 77 when python3 with numpy is missing, once all that goes without
-# it has passed.
+# for the same samples. The manual page must show the shell recipes. The
+# recipe from a spreadsheet's CSV runs on a CSV with a byte-order mark,
+# CRLF lines, text labels in the second column and empty cells, and must
+# write the dense files the companion takes. Exit status 77 when python3
+# with numpy is missing, once all that goes without it has passed.
 #
-#   recipes_test.sh BINARY SOURCE_DIR [PYTHON]
-# DENSESCALE_EMULATOR, when set, is the command that runs BINARY, a build
-# for another machine: its words, none with a blank in it.
+#   recipes_test.sh BINARY MAXMIN SOURCE_DIR [PYTHON]
+# DENSESCALE_EMULATOR, when set, is the command that runs BINARY and MAXMIN
+# (densescale-maxmin), builds for another machine: its words, none with a
+# blank in it.
 set -euo pipefail
 binary=$(realpath "$1")
+maxmin=$(realpath "$2")
 read -r -a emulator <<<"${DENSESCALE_EMULATOR:-}"
-source_dir=$(realpath "$2")
-python=${3:-}
+source_dir=$(realpath "$3")
+python=${4:-}
 readme=$source_dir/README.md
 page=$source_dir/docs/densescale.1
 fixture=$source_dir/tests/recipes
@@ -116,6 +121,30 @@ check_scaled "$work/awk"
 awk_recipe "$work/awk_constant" "$fixture/constant_train.txt" "$fixture/constant_test.txt"
 check_constant "$work/awk_constant"
 
+# The companion's recipe, with both programs on PATH as the README names them.
+programs=$work/bin
+mkdir "$programs"
+printf '#!/bin/sh\nexec %s "$@"\n' "${emulator[*]} '$binary'" >"$programs/densescale"
+printf '#!/bin/sh\nexec %s "$@"\n' "${emulator[*]} '$maxmin'" >"$programs/densescale-maxmin"
+chmod +x "$programs/densescale" "$programs/densescale-maxmin"
+# companion_recipe DIR TRAIN TEST: the companion's recipe in DIR, on copies of the two splits.
+companion_recipe() {
+  mkdir "$1"
+  cp "$2" "$1/train.txt"
+  cp "$3" "$1/test.txt"
+  (cd "$1" && PATH=$programs:$PATH bash -c "$(recipe companion)") 2>"$1/errors" ||
+    fail "the companion's recipe failed in $1: $(cat "$1/errors")"
+  [ ! -s "$1/errors" ] || fail "the companion's recipe wrote on standard error: $(cat "$1/errors")"
+}
+companion_recipe "$work/companion" "$fixture/train.txt" "$fixture/test.txt"
+check_scaled "$work/companion"
+companion_recipe "$work/companion_constant" "$fixture/constant_train.txt" "$fixture/constant_test.txt"
+check_constant "$work/companion_constant"
+# The training split scaled with its own bounds: every value within [-1, +1].
+awk '{ for (i = 2; i <= NF; ++i) { split($i, p, ":"); if (p[2] < -1 || p[2] > 1) { print "train.scaled: " $i; exit 1 } } }
+     END { if (NR != 30) { print "train.scaled holds " NR " samples, not 30"; exit 1 } }' \
+  "$work/companion/train.scaled" || fail "the companion's max-min file does not scale the training split into [-1, +1]"
+
 # The indices moved to count from 1, on the awk recipe's output.
 one_based_recipe=$(recipe one-based)
 (cd "$work/awk" && bash -c "$one_based_recipe") || fail "the one-based recipe failed"
@@ -211,8 +240,26 @@ numpy_recipe "$work/numpy" "$fixture/train.txt" "$fixture/test.txt"
 check_scaled "$work/numpy"
 numpy_recipe "$work/numpy_constant" "$fixture/constant_train.txt" "$fixture/constant_test.txt"
 check_constant "$work/numpy_constant"
+# The recipe from a spreadsheet's CSV, then the companion on what it writes.
+csv=$work/csv
+mkdir "$csv"
+cp "$fixture/train.csv" "$fixture/test.csv" "$csv/"
+recipe csv >"$csv/recipe.py"
+(cd "$csv" && "$python" recipe.py) || fail "the CSV recipe failed"
+printf '0 5.1 1.4 0.2\n1 7 1.5 1.4\n2 6.3 6 0.2\n0 4.9 1.5 0.1\n' >"$csv/expected_train.txt"
+printf '0 5 1.5 0.3\n2 6.7 5.2 2.3\n' >"$csv/expected_test.txt"
+printf '0 setosa\n1 versicolor\n2 virginica\n' >"$csv/expected_classes.txt"
+for name in train test classes; do
+  cmp "$csv/expected_$name.txt" "$csv/$name.txt" || fail "the CSV recipe wrote another $name.txt: $(cat "$csv/$name.txt")"
+done
+(cd "$csv" && PATH=$programs:$PATH densescale-maxmin train.txt test.txt) >"$csv/maxmin.txt" ||
+  fail "the companion refused the CSV recipe's files"
+printf '3 2\n4.9 7\n1.4 6\n0.1 1.4\n' | cmp - "$csv/maxmin.txt" ||
+  fail "the companion wrote another max-min file for the CSV recipe's files: $(cat "$csv/maxmin.txt")"
+
 # Both recipes make the same bounds, so densescale writes the same bytes.
 cmp "$work/awk/test.scaled" "$work/numpy/test.scaled" ||
   fail "the two recipes' files scale differently"
-echo "both recipes make max-min files that scale the test split as they should, constant features too;"
+echo "the companion's, awk's and numpy's recipes make max-min files that scale the test split as they should, constant features too;"
+echo "the CSV recipe writes the dense files the companion takes;"
 echo "scale_past_limits.sh writes what a single run would"

@@ -36,7 +36,8 @@ TEST(run_stages, runs_the_stages_in_order_and_stops_at_the_first_failure) {
        "1:7: expected the second bound of feature 0, found \"x\"", "", ""},
       {"test fails", "1 2 0 10", "1 5\n2", false, stage_file::test,
        "2:2: expected the value of feature 0 of sample 2, found end of file; the max-min file "
-       "asks for 2 samples of 1 feature",
+       "asks for 2 samples of 1 feature"
+       ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)",
        "0.000000,   10.000000\n1 5.000000  \n2 ", ""},
       {"output fails", "1 1 0 10", "1 5", true, stage_file::output, "0:0: No space left on device",
        "0.000000,   10.000000\n1 5.000000  \n", ""},

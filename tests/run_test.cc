@@ -452,7 +452,7 @@ std::vector<run_case> cases() {
 
       // --- counts the tables cannot hold
       {"features_over_limit_with_no_samples", with_maxmin("101 0\n"), run, 1, "4\n",
-       "densescale: mm:1:1: the feature count 101 is over the limit of 100\n", {{"out", ""}}},
+       "densescale: mm:1:1: the feature count 101 is over the limit of 100; scale the features in groups of at most 100, each with its own max-min file, as examples/scale_past_limits.sh does\n", {{"out", ""}}},
       {"samples_over_limit_before_any_pair", with_maxmin("1 2000\n0 1\n"), run, 1, "4\n",
        "densescale: mm:1:3: the sample count 2000 is over the limit of 1999; split the test file "
        "into runs of at most 1999 samples, each with its own max-min file\n",
@@ -500,17 +500,20 @@ std::vector<run_case> cases() {
       // A test file that ends early says what the max-min file asked for.
       {"test_file_ends_early", with_test("1 5 1\n"), run, 1, pairs_echo + "1 5.000000  1.000000  \n",
        "densescale: t:2:1: expected the label of sample 2, found end of file; the max-min file "
-       "asks for 3 samples of 2 features\n",
+       "asks for 3 samples of 2 features"
+       ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)\n",
        {{"out", ""}}},
       {"test_file_ends_within_a_sample", with_test("1 5 1\n2 20"), run, 1,
        pairs_echo + "1 5.000000  1.000000  \n2 20.000000  ",
        "densescale: t:2:5: expected the value of feature 1 of sample 2, found end of file; the "
-       "max-min file asks for 3 samples of 2 features\n",
+       "max-min file asks for 3 samples of 2 features"
+       ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)\n",
        {{"out", ""}}},
       {"first_two_arguments_swapped", worked, "densescale t mm out", 1,
        "4\n1.000000,   2.000000\n2 3.000000  \n0 10.000000  \n-1 1.000000  \n",
        "densescale: mm:4:1: expected the label of sample 4, found end of file; the max-min file "
-       "asks for 5 samples of 1 feature\n",
+       "asks for 5 samples of 1 feature"
+       ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)\n",
        {{"out", ""}}},
       // Spreadsheets and editors may start a UTF-8 file with a byte-order mark.
       {"byte_order_mark_in_maxmin", with_maxmin("\xef\xbb\xbf" + worked_maxmin), run, 1, "4\n",
@@ -1124,7 +1127,8 @@ std::vector<run_case> preloaded_fault_cases() {
       {"test_file_ending_early_allocates_nothing", {{"mm", worked_maxmin}, {"t", "1 5 1\n"}}, run, 1,
        pairs_echo + "1 5.000000  1.000000  \n",
        "densescale: t:2:1: expected the label of sample 2, found end of file; the max-min file "
-       "asks for 3 samples of 2 features\n",
+       "asks for 3 samples of 2 features"
+       ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)\n",
        {{"out", ""}}},
       {"count_over_capacity_allocates_nothing", {{"mm", "1 2000\n0 1\n"}, {"t", ""}}, run, 1, "4\n",
        "densescale: mm:1:3: the sample count 2000 is over the limit of 1999; split the test file "
@@ -1300,7 +1304,9 @@ class model_reader {
 std::string sample_failure(const std::string& message, const feature_tables& t) {
   if (!message.ends_with("found end of file")) return message;
   return message + "; the max-min file asks for " + std::to_string(t.SIZE) + " samples of " +
-         std::to_string(t.nfeatures) + (t.nfeatures == 1 ? " feature" : " features");
+         std::to_string(t.nfeatures) + (t.nfeatures == 1 ? " feature" : " features") +
+         ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks "
+         "both)";
 }
 
 // Reads the two files into `t` as the stages do, noting in `p` how far it

@@ -33,3 +33,23 @@ check_man_page() {
   [ ! -s "$dir/man_errors" ] || { echo "man -l warns:"; cat "$dir/man_errors"; exit 1; }
   grep -q '^NAME' <<< "$rendered" || { echo "man -l rendered no NAME section"; exit 1; }
 }
+
+# check_maxmin WHAT BINARY DIR: runs BINARY, densescale-maxmin (through the
+# emulator, if any), on a training and a test file in DIR, one with a
+# constant feature, and compares the max-min file it writes byte for byte;
+# then on a file with a float label, which must fail with its message.
+check_maxmin() {
+  local what=$1 binary=$2 dir=$3 status=0
+  printf '1 0.5 3\n-1 -2 3\n1 4 3\n' > "$dir/train.txt"
+  printf '1 1 1\n-1 2 2\n' > "$dir/test.txt"
+  printf '2 2\n-2 4\n3 6\n' > "$dir/expected_maxmin"
+  "${emulator[@]}" "$binary" "$dir/train.txt" "$dir/test.txt" > "$dir/maxmin" 2> "$dir/errors" ||
+    status=$?
+  [ "$status" -eq 0 ] || { echo "$what: exit status $status"; cat "$dir/errors"; exit 1; }
+  [ ! -s "$dir/errors" ] || { echo "$what wrote on standard error:"; cat "$dir/errors"; exit 1; }
+  cmp "$dir/expected_maxmin" "$dir/maxmin" || { echo "$what: wrong max-min file"; exit 1; }
+  printf '1.0 2 3\n' > "$dir/bad.txt"
+  ! "${emulator[@]}" "$binary" "$dir/bad.txt" > "$dir/maxmin" 2> "$dir/errors" &&
+    [ ! -s "$dir/maxmin" ] && grep -q 'bad.txt:1:1: expected the label of sample 1' "$dir/errors" ||
+    { echo "$what: no failure on a float label"; cat "$dir/errors"; exit 1; }
+}

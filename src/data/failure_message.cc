@@ -33,19 +33,25 @@ message_text quote_token(number_reader& in) {
   return quote_text(in.token_text());
 }
 
-// The bytes a spreadsheet or an editor may put at the start of a UTF-8 file.
-constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
-
-// What a failed read found in place of a number: the text, quoted, or the
-// byte-order mark by name, since its quote, "\xef\xbb\xbf", says little to
-// one who never wrote it.
-message_text found_text(number_reader& in) {
-  message_text quoted = quote_token(in);
-  if (in.token_text().starts_with(byte_order_mark)) return "a UTF-8 byte-order mark";
-  return quoted;
+// What a failed read of `in` found in place of a number: see found_text.
+message_text found_token(number_reader& in) {
+  in.complete_token_text(max_shown + 1, token_wait);
+  return found_text(in.token_text());
 }
 
 }  // namespace
+
+// The bytes a spreadsheet or an editor may put at the start of a UTF-8 file.
+constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
+
+message_text found_text(std::string_view text) {
+  if (text.starts_with(byte_order_mark)) return "a UTF-8 byte-order mark";
+  return quote_text(text);
+}
+
+message_text out_of_range_text(std::string_view what, const message_text& quoted) {
+  return compose(what, " is out of range (-2147483648 to 2147483647): ", quoted.view());
+}
 
 message_text quote_text(std::string_view text) {
   static const char hex[] = "0123456789abcdef";
@@ -74,11 +80,9 @@ read_error describe_failure(number_reader& in, scan_result result, std::string_v
     case scan_result::end_of_file:
       return {compose("expected ", what, ", found end of file"), in.line(), in.column(), true};
     case scan_result::out_of_range:
-      return {
-          compose(what, " is out of range (-2147483648 to 2147483647): ", quote_token(in).view()),
-          in.line(), in.column()};
+      return {out_of_range_text(what, quote_token(in)), in.line(), in.column()};
     case scan_result::no_number:
     case scan_result::ok: break;
   }
-  return {compose("expected ", what, ", found ", found_text(in).view()), in.line(), in.column()};
+  return {compose("expected ", what, ", found ", found_token(in).view()), in.line(), in.column()};
 }

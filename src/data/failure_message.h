@@ -12,6 +12,15 @@
 // and marked "..." when longer.
 message_text quote_text(std::string_view text);
 
+// What a reader found where it expected a number, `text` being the word
+// there: the word quoted, or a UTF-8 byte-order mark by name, since its
+// quote, "\xef\xbb\xbf", says little to one who never wrote it.
+message_text found_text(std::string_view text);
+
+// The message for an integer, `quoted`, outside 32 bits where `what` was
+// expected.
+message_text out_of_range_text(std::string_view what, const message_text& quoted);
+
 // The error for `result` (not ok) of the last read from `in`, which was
 // after `what` ("the label of sample 3"): at the number's position, what
 // was expected and the text found (a UTF-8 byte-order mark by name), or the

@@ -13,6 +13,13 @@ constexpr const char* split_advice =
     "; split the test file into runs of at most 1999 samples, each with its own max-min file";
 static_assert(max_samples == 1999, "the advice names the limit on samples");
 
+// What a user can do about a feature count over the limit: features are
+// scaled one by one, so groups of them scale as the whole would.
+constexpr const char* group_advice =
+    "; scale the features in groups of at most 100, each with its own max-min file, as "
+    "examples/scale_past_limits.sh does";
+static_assert(max_features == 100, "the advice names the limit on features");
+
 // Refuses a header count above what the tables hold; `advice` ends the
 // message.
 read_error check_capacity(const char* what, int32_t count, int32_t limit, const char* advice,
@@ -34,7 +41,8 @@ read_error read_count(number_reader& in, const char* what, int32_t& count, int32
 }  // namespace
 
 read_error read_ranges(number_reader& in, output_stream& echo, feature_tables& tables) {
-  if (read_error e = read_count(in, "the feature count", tables.nfeatures, max_features, ""))
+  if (read_error e =
+          read_count(in, "the feature count", tables.nfeatures, max_features, group_advice))
     return e;
   if (read_error e = read_count(in, "the sample count", tables.SIZE, max_samples, split_advice))
     return e;

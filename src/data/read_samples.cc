@@ -225,9 +225,11 @@ void append_counted(message_text& text, int32_t count, const char* noun) {
 }  // namespace
 
 // A test file that ends early most often goes with the wrong max-min file,
-// or the two were given the other way round: that message also says what
-// the max-min file asked for. Added here, not in the loop, whose registers
-// are scarce.
+// or the two were given the other way round, or its samples hold fewer
+// values than the max-min file's feature count: that message also says
+// what the max-min file asked for, and names the companion that checks
+// the test file's shape. Added here, not in the loop, whose registers are
+// scarce.
 read_error read_samples(number_reader& in, output_stream& echo, feature_tables& tables) {
   DENSESCALE_ASSERT(within_capacity(tables));
   read_error e = read_each_sample(in, echo, tables);
@@ -236,6 +238,9 @@ read_error read_samples(number_reader& in, output_stream& echo, feature_tables& 
     append_counted(e.message, tables.SIZE, "sample");
     e.message.append(" of ");
     append_counted(e.message, tables.nfeatures, "feature");
+    e.message.append(
+        ": the test file holds fewer samples, or fewer values a sample"
+        " (densescale-maxmin checks both)");
   }
   return e;
 }

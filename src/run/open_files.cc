@@ -15,16 +15,6 @@ namespace {
 // A failure of a system call on `path`, with the system's reason.
 run_failure system_failure(const char* path, int error) { return {path, {std::strerror(error)}}; }
 
-// Opens `path` for reading and checks that it is not a directory.
-run_failure open_input(const char* path, owned_fd& file, struct stat& info) {
-  file.fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (file.fd < 0) return system_failure(path, errno);
-  if (::fstat(file.fd, &info) != 0) return system_failure(path, errno);
-  // A directory opens, but every read() of it fails.
-  if (S_ISDIR(info.st_mode)) return system_failure(path, EISDIR);
-  return {};
-}
-
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -114,6 +104,15 @@ run_failure open_output(const char* path, owned_fd& file, struct stat& info) {
 }
 
 }  // namespace
+
+run_failure open_input(const char* path, owned_fd& file, struct stat& info) {
+  file.fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (file.fd < 0) return system_failure(path, errno);
+  if (::fstat(file.fd, &info) != 0) return system_failure(path, errno);
+  // A directory opens, but every read() of it fails.
+  if (S_ISDIR(info.st_mode)) return system_failure(path, EISDIR);
+  return {};
+}
 
 owned_fd::~owned_fd() {
   if (fd >= 0) ::close(fd);

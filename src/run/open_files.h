@@ -5,6 +5,8 @@
 
 #include "run/run.h"
 
+struct stat;
+
 // A file descriptor closed when it goes out of scope, unless released.
 struct owned_fd {
   int fd = -1;
@@ -35,6 +37,10 @@ bool same_file(int a, int b);
 // Whether descriptor `fd` is /dev/null, where nothing written can be seen,
 // in whatever pieces it comes.
 bool is_null_device(int fd);
+
+// Opens `path` for reading and checks that it is not a directory: a
+// directory opens, but every read() of it fails. `info` is the file's.
+run_failure open_input(const char* path, owned_fd& file, struct stat& info);
 
 // Opens both inputs for reading (refusing directories), then the output for
 // writing, created if missing and emptied only once it is known not to be

@@ -159,8 +159,10 @@ bool take_subject(std::string_view& m, bool samples, message_parts& p) {
 // it, limits and advice included, apart from the reader's code.
 std::string over_limit_message(std::string_view subject, int64_t count) {
   if (subject == "the feature count")
-    return c_format("the feature count %lld is over the limit of 100",
-                    static_cast<long long>(count));
+    return c_format(
+        "the feature count %lld is over the limit of 100; scale the features in groups of at "
+        "most 100, each with its own max-min file, as examples/scale_past_limits.sh does",
+        static_cast<long long>(count));
   return c_format(
       "the sample count %lld is over the limit of 1999; split the test file into runs of at "
       "most 1999 samples, each with its own max-min file",
@@ -180,8 +182,10 @@ bool parse_message(std::string_view m, bool samples, const feature_tables& t, me
     auto counted = [](int32_t n, std::string_view noun) {
       return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
     };
-    return m == "; the max-min file asks for " + counted(t.SIZE, "sample") + " of " +
-                    counted(t.nfeatures, "feature");
+    return m ==
+           "; the max-min file asks for " + counted(t.SIZE, "sample") + " of " +
+               counted(t.nfeatures, "feature") +
+               ": the test file holds fewer samples, or fewer values a sample (densescale-maxmin checks both)";
   }
   if (!take_subject(m, samples, p)) return false;
   bool is_count = p.subject.ends_with("count");
