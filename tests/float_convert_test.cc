@@ -363,12 +363,12 @@ void expect_rounded_as_strtof(const char* text, float got) {
       << text << ": " << hexfloat(got) << ", strtof " << hexfloat(want);
 }
 
-// round_binary_inline against strtof on the same value written "0x<m>p<e>":
+// round_binary against strtof on the same value written "0x<m>p<e>":
 // significands of every bit length up to 63, many ending in a tie or just
 // off one, at exponents that put the result anywhere from below the least
 // subnormal, across the edge of the normal range, to past the largest
 // float and out to the ends of the exponents it takes.
-TEST(float_convert, round_binary_inline_rounds_as_strtof_does) {
+TEST(float_convert, round_binary_rounds_as_strtof_does) {
   std::mt19937_64 rng(0xb1'4a'21e5ULL);
   struct {
     int low, high;  // where the value's top bit lands
@@ -387,9 +387,8 @@ TEST(float_convert, round_binary_inline_rounds_as_strtof_does) {
     char text[64];
     std::snprintf(text, sizeof text, "0x%llxp%lld", static_cast<unsigned long long>(m),
                   static_cast<long long>(e));
-    expect_rounded_as_strtof(text, round_binary_inline(m, e));
+    expect_rounded_as_strtof(text, std::bit_cast<float>(round_binary(m, e, false)));
   }
-  EXPECT_EQ(std::bit_cast<uint32_t>(round_binary_inline(0, 5)), 0u);
 }
 
 // round_one_point_inline against strtof on "0x1.<f>p<e>": fractions near a

@@ -39,12 +39,12 @@
 //
 //  10. A hex token whose mantissa digits are all zero is zero, with the
 //      token's sign, whatever its exponent: convert_plain gives it before
-//      any rounding, and round_binary_inline gives zero for m = 0.
+//      any rounding.
 //  11. A hex token whose mantissa, its exponent left out, lies between
 //      2^-64 and 2^64 is infinity for a written exponent above 990 and zero
 //      for one below -990 (2^926 is past the largest float, 2^-926 below
 //      half the least subnormal): such an exponent may be clamped to 990 or
-//      -990, which keeps the binary exponent within round_binary_inline's
+//      -990, which keeps the binary exponent within round_one_point_inline's
 //      range.
 //  12. A decimal token's float is decided by its first 19 significant
 //      digits, the next max_tail_digits (95) and whether any digit after

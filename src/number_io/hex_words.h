@@ -46,12 +46,6 @@
   return word & (((not_hex & (0 - not_hex)) >> 7) - 1);
 }
 
-// Whether any byte of `digits`, hex digits and zero bytes, is a digit other
-// than '0': '0' alone of the digits has no bit set outside 0x30.
-[[gnu::always_inline]] inline bool any_nonzero_hex(uint64_t digits) {
-  return (digits & 0xcfcfcfcfcfcfcfcf) != 0;
-}
-
 // Whether any of the bytes of `word` before its first that is no hex digit,
 // given its classify_hex_bytes() (not zero), is a digit other than '0': those
 // bytes shifted to the top, in two steps so that none left is no shift by 64.
@@ -65,13 +59,6 @@
 // float.hex start every normal value: 0x20 folds the case of the "x" alone.
 [[gnu::always_inline]] inline bool starts_hex_one_point(uint64_t word) {
   return ((word | 0x2000) & 0xffffffff) == 0x2e317830;
-}
-
-// How many of the first bytes of `word` are "0x0p" or "0x0.0p", letters in
-// either case (0x20 folds the case of those two bytes alone), or 0 for none.
-[[gnu::always_inline]] inline int hex_zero_length(uint64_t word) {
-  if (((word | 0x20002000) & 0xffffffff) == 0x70307830) return 4;
-  return ((word | 0x200000002000) & 0xffffffffffff) == 0x70302e307830 ? 6 : 0;
 }
 
 // The value of the eight bytes of `word` as hex digits, the first highest,

@@ -27,8 +27,8 @@
 //      b. Where short_decimal finds more than 19 digits: scan_long_decimal
 //         (long_decimal_scan.h), out of line, which checks the end once a
 //         word and gives up within 32 bytes of it.
-//      c. Where it finds digits and then an "x": short_hex_one, then, out
-//         of line, short_hex_zero and short_hex (hex_shortcuts.h).
+//      c. Where it finds digits and then an "x": short_hex_one
+//         (hex_shortcuts.h), then, out of line, the grammar as in d.
 //      d. Anything else, and the hex tokens c does not take: the grammar,
 //         scan_float (float_grammar.h), over padded_source (padded_source.h),
 //         which gives up on runs longer than it takes (20 digits, 17 hex
@@ -255,26 +255,14 @@ class number_reader {
 }
 
 // read_padded_float for a token of digits and then "x" that short_hex_one
-// does not take: short_hex_zero, short_hex, or else the grammar. Out of
-// line, so that the decimal route keeps its registers, and the hex route
-// its own.
+// does not take: the grammar. Out of line, so that the decimal route keeps
+// its registers.
 [[gnu::noinline]] inline number_reader::padded_read number_reader::read_digits_then_x(
     const char* start) {
-  const char* p = start;
+  padded_source in(start);
   plain_float_token t;
-  float value;
-  if (short_hex_zero(p, t)) {
-    value = t.negative ? -0.0f : 0.0f;
-  } else if (hex_prefix(p) && short_hex(p, t)) {
-    float f = round_binary_inline(t.significand, t.exponent);
-    value = t.negative ? -f : f;
-  } else {
-    padded_source in(start);
-    if (scan_float(in, t) != grammar_end::number) return {nullptr, 0};
-    value = convert_plain(t.kind, t.negative, t.significand, t.exponent);
-    p = in.position();
-  }
-  return {p, value};
+  if (scan_float(in, t) != grammar_end::number) return {nullptr, 0};
+  return {in.position(), convert_plain(t.kind, t.negative, t.significand, t.exponent)};
 }
 
 [[gnu::always_inline]] inline scan_result number_reader::read_float(float& value) {
