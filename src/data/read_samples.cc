@@ -1,7 +1,5 @@
 #include "data/read_samples.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -47,21 +45,6 @@ constexpr size_t max_echo_item_length = max_float_fixed_length + 3;
 // The label's room and its blank's.
 constexpr size_t max_label_item_length = max_int_length + 1;
 static_assert(max_label_item_length <= max_echo_item_length, "the label fits an item's room");
-
-// Asks the system for the pages of the rows the samples fill, all in one
-// call: faulting them in one at a time, as the first store to each would,
-// costs more. Only a hint: where the system lacks it, the stores fault.
-void prepare_rows(const value_row* first, const value_row* last, int32_t samples) {
-#ifdef MADV_POPULATE_WRITE
-  if (first == last || samples <= 0) return;
-  constexpr uintptr_t page = 4096;
-  auto begin = reinterpret_cast<uintptr_t>(first) & ~(page - 1);
-  auto end = reinterpret_cast<uintptr_t>(&last[-1][std::min(samples, max_samples)]) + sizeof(float);
-  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-  (void)first, (void)last, (void)samples;
-#endif
-}
 
 // format_echo_item by try_format_float_fixed_after_minus, at an `out`
 // that holds a '-' already: nullptr, having written nothing, for a value
@@ -172,12 +155,10 @@ int32_t feature_at(int32_t features, ptrdiff_t offset) {
   const int32_t samples = tables.SIZE;
   value_row* const first = tables.values;
   const int32_t features = std::max(tables.nfeatures, 0);
-  value_row* const last = first + features;
   char* const limit = echo.limit(max_echo_item_length);
   // Room for a line's values by the usual route, after its label.
   char* const quick_limit = echo.limit(static_cast<size_t>(features) * max_quick_echo_item_length);
   const ptrdiff_t row_span = features * row_bytes;
-  prepare_rows(first, last, samples);
   const char* at = in.cursor();
   for (int32_t i = 1; i <= samples; ++i) {
     // A failed read at the cursor has handed it back already.
