@@ -89,12 +89,9 @@ static_assert(scaled_bits - (zero_shift + 1) < -1 && zero_shift < 127,
     uint128 half = uint128{1} << (s - 1);
     if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
   }
-  if (rounded >> 64 != 0) {
-    out = write_digits(rounded / fixed_pow10, 1, out);
-    *out++ = '.';
-    return write_digits(rounded % fixed_pow10, fixed_decimals, out);
-  }
-  return write_units(static_cast<uint64_t>(rounded), out);
+  out = write_digits(rounded / fixed_pow10, 1, out);
+  *out++ = '.';
+  return write_digits(rounded % fixed_pow10, fixed_decimals, out);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 // - the digit writers that lay the six decimals out as two triples
 //   (write_units_below_one, write_point_decimals, and write_units_below_ten
 //   with unit_point_triples), each stopped by a static_assert, and the
-//   texts point_zeros and one_point_zeros, whose lengths are checked; the
+//   text point_zeros, whose length is checked; the
 //   echo of whole numbers in data/read_samples.cc writes point_zeros;
 // - beyond the code, the format "%f" itself: the tests' oracle (snprintf's
 //   "%f" in tests/ and bench/, bench/yardstick.c) and the expected texts of
@@ -66,9 +66,6 @@ constexpr int count_digits(uint64_t n) {
 // of constants, where a named array's bytes would be loaded from memory.
 inline constexpr std::string_view point_zeros = ".000000";
 static_assert(point_zeros.size() == 1 + fixed_decimals, "a point and the decimals' zeros");
-// "1" and point_zeros, what a value at a bound scales to.
-inline constexpr std::string_view one_point_zeros = "1.000000";
-static_assert(one_point_zeros.size() == 1 + point_zeros.size(), "one and point_zeros");
 
 // Room "%f" needs for any double: a sign, 309 integer digits, a point and
 // the decimals, and three bytes to spare.
@@ -268,15 +265,6 @@ inline char* write_point_decimals(uint32_t fraction, char* out) {
   return out + fixed_decimals + 1;
 }
 
-// Writes `r` >= fixed_pow10 units with the decimals, and one scratch byte
-// after them.
-inline char* write_units_from_one(uint64_t r, char* out) {
-  DENSESCALE_ASSERT(r >= fixed_pow10);
-  uint64_t whole = whole_part(r);
-  auto fraction = static_cast<uint32_t>(r - whole * fixed_pow10);
-  return write_point_decimals(fraction, write_unsigned(whole, out));
-}
-
 // write_unsigned for `n` < 2^32: its divisions by 1000 multiply 32-bit
 // numbers by an immediate, where 64-bit ones take a full-width multiply.
 inline char* write_below_2_32(uint32_t n, char* out) {
@@ -288,8 +276,9 @@ inline char* write_below_2_32(uint32_t n, char* out) {
   return out + 3;
 }
 
-// write_units_from_one for `r` < float_quick_units_limit (the echo's
-// floats): below 2^52, and a whole part below 2^32.
+// Writes `r` < float_quick_units_limit units (the echo's floats) with
+// the decimals, and one scratch byte after them: below 2^52, and a whole
+// part below 2^32.
 inline char* write_units_below_2_52(uint64_t r, char* out) {
   DENSESCALE_ASSERT(r < float_quick_units_limit);
   auto whole = static_cast<uint32_t>(whole_part(r));
@@ -326,7 +315,8 @@ inline uint32_t whole_part_below_2_32(uint32_t r) {
                                whole_part_below_2_32_shift);
 }
 
-// write_units_from_one for `r` < 2^32, whose whole part is below 10^4.
+// Writes `r` < 2^32 units, whose whole part is below 10^4, with the
+// decimals, and one scratch byte after them.
 inline char* write_units_below_2_32(uint32_t r, char* out) {
   uint32_t whole = whole_part_below_2_32(r);
   return write_point_decimals(r - whole * fixed_pow10, write_below_ten_thousand(whole, out));
@@ -357,19 +347,6 @@ inline char* write_units_below_ten(uint32_t r, char* out) {
   store_le64(out, unit_point_triples[thousandths]);
   write_triple(r - thousandths * 1000, out + 5);
   return out + 2 + fixed_decimals;
-}
-
-// Writes `r` / fixed_pow10 with the decimals, and one scratch byte after
-// them. Most scaled values are below one, and many are one, at a bound: a
-// single store.
-inline char* write_units(uint64_t r, char* out) {
-  static_assert(one_point_zeros.size() == 8, "one_point_zeros is one 8-byte store");
-  if (r < fixed_pow10) return write_units_below_one(r, out);
-  if (r == fixed_pow10) {  // a value at a bound, when scaled: one store
-    std::memcpy(out, one_point_zeros.data(), 8);
-    return out + one_point_zeros.size();
-  }
-  return write_units_from_one(r, out);
 }
 
 // `y`, below 2^52, rounded to the nearest integer, ties to even.
