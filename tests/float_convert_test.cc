@@ -18,6 +18,7 @@
 
 #include "number_io/float_convert.h"
 #include "number_io/hex_rounding.h"
+#include "number_io/long_decimal_scan.h"
 #include "number_io/number_reader.h"
 #include "number_io/pow10_table.h"
 #include "number_test_support.h"
@@ -172,21 +173,19 @@ TEST(float_convert, edges_of_the_range_read_as_strtof_reads_them) {
   }
 }
 
-// round_by_top_word settles most products from their top word and leaves the
-// rest to round_by_full_product, as the ladder does: the two rungs together
-// agree with the full product alone on the bits and on whether they are
-// decided, for random significands, for significands with many trailing
-// zeros (values a float holds exactly, and ties), for the ones next to them,
-// and over the whole range of exponents.
-TEST(float_convert, the_top_word_route_agrees_with_the_full_product) {
+// round_by_top_word settles most products from their top word, and every
+// product it settles rounds as the rungs after it round it (round_past_top_word,
+// rungs 3 and 5): for random significands, for significands with many
+// trailing zeros (values a float holds exactly, and ties), for the ones next
+// to them, and over the whole range of exponents.
+TEST(float_convert, the_top_word_route_agrees_with_the_later_rungs) {
   std::mt19937_64 rng(0x70b'3'0d1ULL);
   uint64_t quick = 0;
   auto expect_same = [](uint64_t w, int q) {
     float_rounding top = round_by_top_word(w, q);
-    float_rounding got = top.decided ? top : round_by_full_product(w, q);
-    float_rounding want = round_by_full_product(w, q);
-    EXPECT_EQ(got.bits, want.bits) << w << "e" << q;
-    EXPECT_EQ(got.decided, want.decided) << w << "e" << q;
+    if (top.decided) {
+      EXPECT_EQ(top.bits, round_past_top_word(w, q)) << w << "e" << q;
+    }
   };
   for (int i = 0; i < 400'000 && !HasFailure(); ++i) {
     int q = pow10_min_exponent +
@@ -211,12 +210,36 @@ TEST(float_convert, the_top_word_route_agrees_with_the_full_product) {
   EXPECT_GT(quick, 0u);
 }
 
+// Whether the ladder takes the decimal token `text` to its exact rung,
+// round_exactly: a token of more than 19 digits that round_by_both_ends
+// leaves undecided, or one of at most 19 with a normal float that neither
+// the double multiply nor the top word decides (the full product decides
+// most of those too: this counts them all). The top word leaves every
+// subnormal to the full product, which decides all but those within 2^-64
+// of a midpoint: those are not counted.
+bool reaches_exact_rung(const std::string& text) {
+  std::string padded = text + std::string(64, ' ');
+  float_token t;
+  if (scan_long_decimal(t, padded.data(), padded.data() + padded.size()) == nullptr) {
+    ADD_FAILURE() << text << ": no decimal token";
+    return false;
+  }
+  if (t.significand == 0 || t.exponent < pow10_min_exponent || t.exponent > pow10_max_exponent)
+    return false;
+  if (t.sticky) return !round_by_both_ends(t).decided;
+  float f;
+  if (round_by_double_multiply(false, t.significand, t.exponent, f)) return false;
+  int q = static_cast<int>(t.exponent);
+  return !round_by_top_word(t.significand, q).decided &&
+         round_past_top_word(t.significand, q) >= 0x800000;
+}
+
 // Random tokens of 17 to 25 significant digits, as data files hold them:
-// each reads as strtof reads it, and almost none needs the exact path.
-TEST(float_convert, long_random_tokens_rarely_need_the_exact_path) {
+// each reads as strtof reads it, and almost none needs the exact rung.
+TEST(float_convert, long_random_tokens_rarely_need_the_exact_rung) {
   std::mt19937_64 rng(0x17'25'd161'75ULL);
   constexpr int count = 100'000;
-  uint64_t before = exact_path_conversions();
+  int exact = 0;
   for (int i = 0; i < count && !HasFailure(); ++i) {
     int digits = 17 + static_cast<int>(rng() % 9);
     std::string text(1, static_cast<char>('1' + rng() % 9));
@@ -224,16 +247,16 @@ TEST(float_convert, long_random_tokens_rarely_need_the_exact_path) {
     for (int k = 1; k < digits; ++k) text += static_cast<char>('0' + rng() % 10);
     text += "e" + std::to_string(static_cast<int>(rng() % 84) - 45);
     expect_reads_as_strtof(text);
+    exact += reaches_exact_rung(text);
   }
-  // Two reads per token.
-  EXPECT_LT(exact_path_conversions() - before, 2 * count / 10'000);
+  EXPECT_LT(exact, count / 10'000);
 }
 
 // Exact midpoints between neighbouring floats, the values one unit away in
 // their last digit, and the midpoints cut short or carried on.
 TEST(float_convert, midpoints_and_their_neighbours_read_as_strtof_reads_them) {
   std::mt19937_64 rng(0x3dd'7015ULL);
-  uint64_t before = exact_path_conversions();
+  int exact_rungs = 0;
   for (int i = 0; i < 4'000 && !HasFailure(); ++i) {
     float f;
     do {
@@ -249,10 +272,11 @@ TEST(float_convert, midpoints_and_their_neighbours_read_as_strtof_reads_them) {
               exact.substr(exact.find('e')),
           exact.substr(0, std::min<size_t>(21, exact.find('e'))) + exact.substr(exact.find('e'))}) {
       expect_reads_as_strtof(text);
+      exact_rungs += reaches_exact_rung(text);
     }
   }
   // The midpoints with more than 19 digits need it.
-  EXPECT_GT(exact_path_conversions() - before, 0u);
+  EXPECT_GT(exact_rungs, 0);
 }
 
 // Midpoints cut short, and each cut moved one unit up or down in its last
