@@ -42,9 +42,6 @@ class text_source {
       skip(), got = true;
     return true;
   }
-  bool mantissa(plain_float_token& t, bool hex, bool& got_digit, bool& got_dot) {
-    return scan_mantissa(*this, t, hex, got_digit, got_dot);
-  }
   bool exponent_digits(int64_t&, bool& got) {
     for (int c; (c = peek()) >= 0 && is_decimal_digit(c);) skip(), got = true;
     return true;

@@ -321,10 +321,6 @@ class number_reader::bounded_source {
     return true;
   }
 
-  bool mantissa(float_token& t, bool hex, bool& got_digit, bool& got_dot) {
-    return scan_mantissa(*this, t, hex, got_digit, got_dot);
-  }
-
   bool exponent_digits(int64_t& value, bool& got) {
     for (int c; is_decimal_digit(c = peek()); skip(), got = true)
       value = std::min(value * 10 + (c - '0'), exponent_cap);

@@ -174,7 +174,7 @@ class number_reader {
   };
 
   padded_read read_long_float(const char* start);
-  padded_read read_digits_then_x(const char* start);
+  padded_read read_padded_grammar(const char* start);
   scan_result read_bounded_float(float& value);
   int peek();
   bool refill();
@@ -244,7 +244,7 @@ class number_reader {
       value = *start == '-' ? -f : f;
       return p;
     }
-    padded_read r = read_digits_then_x(start);
+    padded_read r = read_padded_grammar(start);
     if (r.end != nullptr) value = r.value;
     return r.end;
   }
@@ -254,10 +254,10 @@ class number_reader {
   return in.position();
 }
 
-// read_padded_float for a token of digits and then "x" that short_hex_one
-// does not take: the grammar. Out of line, so that the decimal route keeps
-// its registers.
-[[gnu::noinline]] inline number_reader::padded_read number_reader::read_digits_then_x(
+// Route 1d for a token of digits and then "x" that short_hex_one does not
+// take: the grammar over padded_source, out of line, so that the decimal
+// route keeps its registers.
+[[gnu::noinline]] inline number_reader::padded_read number_reader::read_padded_grammar(
     const char* start) {
   padded_source in(start);
   plain_float_token t;
