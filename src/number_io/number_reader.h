@@ -122,7 +122,7 @@ class number_reader {
   // succeeds leaves them as they were. `digits` is set to where the real's
   // digits start, past its sign, when it is a whole number of one to seven
   // digits and no leading zero: then "%f" writes the value's sign, those
-  // digits up to `p` and point_zeros (number_writer.h). Otherwise `digits`
+  // digits up to `p` and point_zeros (fixed_precision.h). Otherwise `digits`
   // is null. Inline: it runs for every value of a run.
   scan_result read_float_at(const char*& p, float& value, const char*& digits);
   // Reads an integer at the cursor `p` as read_int() does, in the same way.
