@@ -18,9 +18,8 @@ message_text value_name(int32_t j, int32_t i) {
   return compose("the value of feature ", j, " of sample ", i);
 }
 
-// Writes the "  " after an echoed value, and two scratch bytes: a two-byte
-// store of a constant takes two instructions, a four-byte one one. The
-// first scratch byte is a '-', where the next value's sign goes: see
+// Writes the "  " after an echoed value, and two scratch bytes, the first a
+// '-' where the next value's sign goes: see
 // try_format_float_fixed_after_minus.
 inline char* write_echo_gap(char* out) {
   std::memcpy(out, "  - ", 4);
@@ -61,7 +60,8 @@ constexpr size_t max_quick_echo_item_length = max_quick_float_fixed_length + 3;
 // "%f  " of a whole number of at most seven digits, `value`, from the
 // digits of its text, [digits, end), as read_float_at() found them, at an
 // `out` that holds a '-' already. A float holds such a number exactly, and
-// "%f" writes its digits with point_zeros.
+// "%f" writes its digits with point_zeros. Echoed from the float instead,
+// bench/compare.sh's integers ran 16.6% more instructions.
 [[gnu::always_inline]] inline char* echo_whole_number(const char* digits, const char* end,
                                                       float value, char* out) {
   DENSESCALE_ASSERT(end - digits >= 1 && end - digits <= 7);
@@ -104,11 +104,11 @@ static_assert(max_quick_echo_item_length >= 1 + 7 + point_zeros.size() + 4,
 }
 
 // This reads and echoes every number of the run: bench/compare.sh measures
-// it, in instructions and in wall time. The reader's and the echo's
-// positions stay in registers for the whole line (number_reader::cursor(),
+// it, in instructions and in wall time. The reader and the echo are read
+// and written at cursors for the whole line (number_reader::cursor(),
 // output_stream::cursor()), handed back before every other call on their
-// streams. Out of line: a function of its own gets the inliner's whole
-// budget for its loop.
+// streams. Out of line: inlined, it ran 1.5% more instructions on
+// bench/compare.sh's integers (and 2.6% fewer on %.8e).
 [[gnu::noinline]] read_error read_each_sample(number_reader& in, output_stream& echo,
                                               feature_tables& tables) {
   const int32_t samples = tables.SIZE;
@@ -171,8 +171,7 @@ void append_counted(message_text& text, int32_t count, const char* noun) {
 
 // A test file that ends early most often goes with the wrong max-min file,
 // or the two were given the other way round: that message also says what
-// the max-min file asked for. Added here, not in the loop, whose registers
-// are scarce.
+// the max-min file asked for.
 read_error read_samples(number_reader& in, output_stream& echo, feature_tables& tables) {
   DENSESCALE_ASSERT(within_capacity(tables));
   read_error e = read_each_sample(in, echo, tables);

@@ -57,8 +57,7 @@ inline char* write_leading_triple(uint64_t n, char* out) {
 }
 
 // Writes `n` >= 10^9, ten digits, and a scratch byte after them. Out of
-// line: labels and echoed values are seldom so large, and the usual
-// route keeps its registers.
+// line: labels and echoed values are seldom so large.
 [[gnu::noinline]] inline char* write_ten_digits(uint32_t n, char* out) {
   DENSESCALE_ASSERT(n >= 1'000'000'000);
   uint32_t high = n / 1'000'000'000;

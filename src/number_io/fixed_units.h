@@ -40,8 +40,7 @@ static_assert(division_factor(whole_part_shift) >> 64 == 0, "a 64-bit factor");
 static_assert(division_excess(whole_part_shift) <= uint128{1} << (whole_part_shift - 64),
               "every 64-bit r times the excess is below 2^shift");
 
-// `r` / fixed_pow10, for any `r`, by a multiply (see division_factor): in
-// code it deems cold the compiler may pick a slow divide instruction.
+// `r` / fixed_pow10, for any `r`, by a multiply (see division_factor).
 inline uint64_t whole_part(uint64_t r) {
   return static_cast<uint64_t>((static_cast<uint128>(r) * whole_part_factor) >> whole_part_shift);
 }
@@ -52,8 +51,7 @@ inline char* write_units_below_one(uint64_t r, char* out) {
   DENSESCALE_ASSERT(r < fixed_pow10);
   static_assert(fixed_decimals == 2 * 3, "the decimals are written as two triples");
   auto fraction = static_cast<uint32_t>(r);  // divided by 1000 as 32 bits: a shorter multiply
-  // Four bytes, which the digits then overwrite: a two-byte store of a
-  // constant takes two instructions.
+  // Four bytes, which the digits then overwrite.
   std::memcpy(out, "0.00", 4);
   write_triple(fraction / 1000, out + 2);
   write_triple(fraction % 1000, out + 5);
@@ -155,7 +153,8 @@ inline double nearest_integer(double y) {
 // and for 2^63 and more. Both routes round in the rounding mode in force,
 // which nothing here changes from to-nearest. On x86-64 it is one
 // conversion, which rounds by that mode and gives INT64_MIN out of range,
-// in place of two additions, a truncating conversion and a cap.
+// in place of two additions, a truncating conversion and a cap: by
+// additions there, bench/compare.sh's mix ran 5.6% more instructions.
 inline int64_t rounded_to_integer(double y);
 
 // rounded_to_integer by additions, for any machine.

@@ -24,8 +24,8 @@
 //
 // The order is the order of cost: rung 1 takes nearly every token that data
 // files hold, and each later one only what the one before cannot tell. Rungs
-// 1 and 2 are inline on the path of every value; the rest are out of line,
-// so the common case keeps its registers. Rungs 1 to 3 need the token to be
+// 1 and 2 are inline on the path of every value; the rest are out of line.
+// Rungs 1 to 3 need the token to be
 // w * 10^q exactly, a mantissa of at most 19 significant digits; a longer one
 // starts at rung 4. So convert_decimal calls round_by_double_multiply and
 // round_by_top_word inline, then out of line either round_past_top_word
@@ -217,8 +217,7 @@ uint32_t round_exactly(const float_token& t, uint32_t low);
 // more than 19 digits can be such a point.
 uint32_t round_as_strtof_decimal(const float_token& t, uint32_t nearest);
 
-// Rungs 3 and 5 for w * 10^q exactly, w > 0, in one call out of line: the
-// common case keeps fewer values live across it than across two.
+// Rungs 3 and 5 for w * 10^q exactly, w > 0, in one call out of line.
 uint32_t round_past_top_word(uint64_t w, int q);
 
 // Rungs 4 and 5 for a token of more than 19 digits, in one call out of

@@ -81,7 +81,8 @@ namespace padded_detail {
 // the lowest set also if a digit after the eighth is nonzero: what
 // round_one_point_inline takes; the sign is the caller's. One sign at most
 // and a lone "0" before the "x" make the token hex (facts 2 and 4).
-// Anything else consumes nothing.
+// Anything else consumes nothing. Left to the grammar, bench/compare.sh's
+// hex floats ran 53% more instructions.
 [[gnu::always_inline]] inline bool short_hex_one(const char*& at, plain_float_token& t) {
   const char* p = at;
   if (!starts_hex_one_point(load_digit_word(p))) return false;

@@ -118,8 +118,7 @@ static_assert(scaled_bits - (zero_shift + 1) < -1 && zero_shift < 127,
 
 // Everything the usual routes leave comes here: values of 2^32 and more,
 // values too near a half unit to round in double, infinities and NaN.
-// Kept out of line so that the usual case pays for none of its registers.
-// The words first, which need none of the registers of the exact route.
+// Out of line: the usual routes leave few values to it. The words first.
 [[gnu::noinline]] char* format_fixed_slowly(double value, char* out) {
   uint64_t bits = std::bit_cast<uint64_t>(value);
   if (bits >> 63) *out++ = '-';

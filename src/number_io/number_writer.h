@@ -1,8 +1,7 @@
 // Writing numbers exactly as printf's "%d" and "%f" write them.
 //
-// The usual cases are inline here: they run for every value of a run, and
-// inlined into its loops they keep their constants in registers. The exact
-// routes for everything else are out of line, in number_writer.cc. The
+// The usual cases are inline here: they run for every value of a run. The
+// exact routes for everything else are out of line, in number_writer.cc. The
 // precision of "%f" is named once, in fixed_precision.h.
 #ifndef DENSESCALE_NUMBER_IO_NUMBER_WRITER_H_
 #define DENSESCALE_NUMBER_IO_NUMBER_WRITER_H_
@@ -105,14 +104,11 @@ constexpr double quick_margin = 0x1p-19;
                 "the allowance below the usual route's bound is within the margin");
   double y = std::fabs(value) * static_cast<double>(fixed_pow10);
   int64_t n = rounded_to_integer(y);
-  // Not "!(... < margin)": NaN passes this test, which lets the margin be
-  // an operand in memory, and leaves the route at the 2^32 test, its n
-  // being -2^63.
+  // NaN passes this test and leaves at the 2^32 test, its n being -2^63.
   if (std::fabs(y - static_cast<double>(n)) >= 0.5 - quick_margin) return nullptr;
   auto r = static_cast<uint64_t>(n);
   char* p = out + std::signbit(value);
-  // Scaled values inside their bounds are below one: without the hint the
-  // compiler makes this the taken jump, and a jump back.
+  // Scaled values inside their bounds are below one.
   if (r < 10 * fixed_pow10) [[likely]]
     return write_units_below_ten(static_cast<uint32_t>(r), p);
   if (r < quick_units_limit) return write_units_below_2_32(static_cast<uint32_t>(r), p);
@@ -142,13 +138,10 @@ constexpr double quick_margin = 0x1p-19;
                 "a float's significand times 5^decimals is exact in double");
   double wide = value;
   double magnitude = std::fabs(wide);
-  // An echoed value is seldom exactly one: no test of its own for it. The
-  // sign comes from the double: one instruction fewer than from the float.
   char* p = out + std::signbit(wide);
   auto r = static_cast<uint64_t>(rounded_to_integer(magnitude * static_cast<double>(fixed_pow10)));
-  // Branches on the size, not write_units_below_ten: that one runs
-  // fewer instructions here, but the reading loop takes a third longer with
-  // it (the wall time of bench/compare.sh's mix).
+  // By the size, not write_units_below_ten: that made the wall time of
+  // bench/compare.sh's mix a third longer.
   if (r < fixed_pow10) return write_units_below_one(r, p);
   if (r >= float_quick_units_limit) return nullptr;  // so r < 2^52
   return write_units_below_2_52(r, p);
