@@ -212,7 +212,7 @@ namespace padded_detail {
   using namespace padded_detail;
   const char* p = at;
   bool negative = *p == '-';
-  // By a table, not two tests, which ran 0.4% to 1.1% more of
+  // By a table, not two tests, which ran 0.8% to 1.7% more of
   // bench/compare.sh's instructions.
   p += sign_length[static_cast<unsigned char>(*p)];
   uint64_t significand;
