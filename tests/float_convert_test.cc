@@ -95,17 +95,6 @@ std::string joined(std::initializer_list<std::string> parts) {
   return out;
 }
 
-// `exact` ("d.ddd...e+XX") with its last digit moved by `delta` (-1 or 1),
-// when that digit allows it.
-std::string last_digit_moved(const std::string& exact, int delta) {
-  std::string s = exact;
-  size_t last = s.find('e') - 1;
-  int d = s[last] - '0' + delta;
-  if (d < 0 || d > 9 || s[last] == '.') return exact;
-  s[last] = static_cast<char>('0' + d);
-  return s;
-}
-
 TEST(pow10_table, holds_the_powers_of_ten_to_128_bits) {
   for (int q = pow10_min_exponent; q <= pow10_max_exponent; ++q) {
     const pow10_entry& p = pow10_table[static_cast<size_t>(q - pow10_min_exponent)];
@@ -324,35 +313,6 @@ TEST(float_convert, midpoints_cut_short_read_as_strtof_reads_them) {
         expect_reads_as_strtof(last_digit_moved(text, -1));
       }
     }
-  }
-}
-
-// The points a quarter and three quarters of a step above floats of the
-// top subnormal binade, 2^-127 to 2^-126, where strtof's decimal conversion
-// leaves out the 25th significant bit (see round_binary): each exact, one
-// unit off in its last digit either way, with a nonzero digit far past it,
-// in fixed form and signed. Seeded floats, even and odd, and the binade's
-// ends.
-TEST(float_convert, quarter_points_of_the_top_subnormal_binade_read_as_strtof_reads_them) {
-  std::mt19937_64 rng(0x3'4a7e'5b0dULL);
-  std::vector<uint32_t> floats = {0x400000, 0x400001, 0x7fffcc, 0x7ffffe, 0x7fffff};
-  for (int i = 0; i < 3'000; ++i)
-    floats.push_back(0x400000 | static_cast<uint32_t>(rng() & 0x3fffff));
-  for (uint32_t s : floats) {
-    for (double quarters : {1.0, 3.0}) {
-      double point = std::ldexp(4.0 * s + quarters, -151);
-      std::string exact = exact_decimal(point);
-      size_t e = exact.find('e');
-      char fixed[200];
-      std::snprintf(fixed, sizeof fixed, "%.151f", point);
-      for (const std::string& text :
-           {exact, "-" + exact, std::string(fixed), "-" + std::string(fixed),
-            last_digit_moved(exact, 1), last_digit_moved(exact, -1),
-            exact.substr(0, e) + repeated(30, '0') + "1" + exact.substr(e)}) {
-        expect_reads_as_strtof(text);
-      }
-    }
-    if (HasFailure()) break;
   }
 }
 

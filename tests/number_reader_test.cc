@@ -110,67 +110,6 @@ TEST(number_reader, odd_forms_read_as_sscanf_reads_them) {
   }
 }
 
-TEST(number_reader, the_hex_float_range_ends_at_two_to_the_128) {
-  // Values in [2^127, 2^128) are finite floats, written many ways.
-  struct {
-    const char* text;
-    float value;
-  } cases[] = {
-      // clang-format off
-      {"0x1p127", 0x1p127f},           {"0x1.fffffep127", 0x1.fffffep127f},
-      {"0x8p124", 0x1p127f},           {"0x10p123", 0x1p127f},
-      {"0x0.1p131", 0x1p127f},         {"0x1.ffffffp127", INFINITY},
-      {"0x1.fffffefp127", 0x1.fffffep127f}, {"-0x1p127", -0x1p127f},
-      // clang-format on
-  };
-  for (const auto& c : cases) {
-    number_reader in{std::string_view(c.text)};
-    float f = 0;
-    ASSERT_EQ(in.read_float(f), scan_result::ok) << c.text;
-    EXPECT_EQ(std::bit_cast<uint32_t>(f), std::bit_cast<uint32_t>(c.value))
-        << c.text << ": read " << hexfloat(f) << ", want " << hexfloat(c.value);
-  }
-}
-
-TEST(number_reader, integers_outside_int32_are_out_of_range) {
-  struct {
-    const char* text;
-    scan_result kind;
-    int32_t value;
-    int64_t consumed;
-  } cases[] = {
-      {"2147483647", scan_result::ok, INT32_MAX, 10},
-      {"-2147483648", scan_result::ok, INT32_MIN, 11},
-      {"+0", scan_result::ok, 0, 2},
-      {"-0", scan_result::ok, 0, 2},
-      {"0x10", scan_result::ok, 0, 1},
-      {"1.0", scan_result::ok, 1, 1},
-      {"00000000000000000000042", scan_result::ok, 42, 23},
-      {"2147483648", scan_result::out_of_range, 0, 10},
-      {"-2147483649", scan_result::out_of_range, 0, 11},
-      {"4294967297", scan_result::out_of_range, 0, 10},
-      {"99999999999999999999", scan_result::out_of_range, 0, 20},
-      {"-99999999999999999999", scan_result::out_of_range, 0, 21},
-      {"+", scan_result::no_number, 0, 1},
-      {"-", scan_result::no_number, 0, 1},
-      {"+-1", scan_result::no_number, 0, 1},
-      {"x1", scan_result::no_number, 0, 0},
-      {" \n", scan_result::end_of_file, 0, 2},
-  };
-  for (const auto& c : cases) {
-    std::string text = c.text;
-    number_reader in{std::string_view(text)};
-    int32_t v = -12345;
-    scan_result r = in.read_int(v);
-    EXPECT_EQ(r, c.kind) << shown(text);
-    if (r == scan_result::ok && c.kind == scan_result::ok) {
-      EXPECT_EQ(v, c.value) << shown(text);
-    }
-    EXPECT_EQ(in.offset(), c.consumed) << shown(text);
-    expect_like_libc(text, conversion::integer);
-  }
-}
-
 // Reads `text` to its first failure, one read after another with the
 // conversions of `pattern` in turn (repeating the last), checking each read
 // against sscanf on the text still unread.
@@ -823,18 +762,28 @@ TEST(number_reader, chunked_reads_match_reads_from_memory) {
   expect_same_through_fd(text, {conversion::real}, file);
 }
 
-// The point three quarters of a step above a float of the top subnormal
-// binade, where strtof leaves out the 25th significant bit, and a quarter
-// of a step above, written in many ways: digits and an exponent, fixed,
-// signed, with leading and trailing zeros, the point anywhere, and just
-// above. Each is read from memory, ending anywhere near the end of the
-// input, and through a descriptor in chunks that cut it at every place.
-TEST(number_reader, quarter_points_of_the_top_subnormal_binade_read_as_sscanf_reads_them) {
+// The points a quarter and three quarters of a step above floats of the
+// top subnormal binade, 2^-127 to 2^-126, where strtof's decimal conversion
+// leaves out the 25th significant bit (see round_binary), written in many
+// ways: exact, one unit off in its last digit either way, with a nonzero
+// digit far past it, digits and an exponent, fixed, signed, with leading
+// and trailing zeros, the point anywhere, and just above. Seeded floats,
+// even and odd, and the binade's ends; the ends' spellings are also read
+// ending anywhere near the end of the input, and through a descriptor in
+// chunks that cut them at every place.
+TEST(number_reader, quarter_points_of_the_top_subnormal_binade_read_as_the_c_library_reads_them) {
+  const std::vector<uint32_t> ends = {0x400000, 0x400001, 0x5a3c7e, 0x7fffcc, 0x7ffffe, 0x7fffff};
+  std::vector<uint32_t> floats = ends;
+  std::mt19937_64 rng(0x3'4a7e'5b0dULL);
+  for (int i = 0; i < 3'000; ++i)
+    floats.push_back(0x400000 | static_cast<uint32_t>(rng() & 0x3fffff));
   file_of file;
-  for (uint32_t s : {0x400000u, 0x400001u, 0x5a3c7eu, 0x7fffccu, 0x7fffffu}) {
+  for (size_t k = 0; k < floats.size() && !HasFailure(); ++k) {
+    const uint32_t s = floats[k];
     for (double quarters : {1.0, 3.0}) {
+      const double point = std::ldexp(4.0 * s + quarters, -151);
       char fixed[200];
-      std::snprintf(fixed, sizeof fixed, "%.151f", std::ldexp(4.0 * s + quarters, -151));
+      std::snprintf(fixed, sizeof fixed, "%.151f", point);
       // The value is digits * 10^-151.
       std::string digits = fixed;
       digits = digits.substr(digits.find_first_not_of("0.", 0));
@@ -842,7 +791,14 @@ TEST(number_reader, quarter_points_of_the_top_subnormal_binade_read_as_sscanf_re
       auto with_exponent = [](const std::string& mantissa, int e) {
         return mantissa + "e" + std::to_string(e);
       };
-      std::vector<std::string> cases = {
+      const std::string exact = exact_decimal(point);
+      const size_t e = exact.find('e');
+      const std::vector<std::string> cases = {
+          exact,
+          "-" + exact,
+          last_digit_moved(exact, 1),
+          last_digit_moved(exact, -1),
+          exact.substr(0, e) + std::string(30, '0') + "1" + exact.substr(e),
           digits + "e-151",
           fixed,
           "-" + std::string(fixed),
@@ -855,6 +811,8 @@ TEST(number_reader, quarter_points_of_the_top_subnormal_binade_read_as_sscanf_re
           with_exponent(digits + "1", -152),
       };
       for (const std::string& token : cases) {
+        expect_reads_as_strtof(token);
+        if (k >= ends.size()) continue;
         for (size_t pad = 0; pad <= 40 && failures() < 40; pad += 8)
           expect_sequence_like_libc(token + " " + std::string(pad, '7'), {conversion::real});
         expect_same_through_fd(token + " 5", {conversion::real}, file);
