@@ -26,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include "number_io/hex_words.h"
 #include "number_io/number_reader.h"
 #include "number_test_support.h"
 #include "test_support.h"
@@ -223,11 +222,14 @@ TEST(number_reader, long_mantissas_read_as_sscanf_reads_them_wherever_they_end) 
       expect_sequence_like_libc(token + " " + std::string(pad, '7'), {conversion::real});
 }
 
-TEST(number_reader, hex_tokens_at_the_edges_of_the_short_route_read_as_sscanf_reads_them) {
-  // The padded scan settles "0x", one digit, a point and up to 15 digits (or
-  // up to seven digits and no point), then an optional "p", sign and one to
-  // seven digits, whatever follows; these are at and past each of its
-  // limits, in both cases, and with each kind of byte after them.
+// Hex tokens at and past each limit of the padded scan, which settles
+// "0x", one digit, a point and up to 15 digits (or up to seven digits and
+// no point), then an optional "p", sign and one to seven digits, whatever
+// follows; in both cases, with each sign, with each kind of byte after
+// them, and ending at every distance from the end of the input, so that the
+// padded scan and the bounded one each take them, the 16-byte scan after
+// "0x1." ending just inside the input or past the padded window's start.
+TEST(number_reader, hex_tokens_read_as_sscanf_reads_them) {
   // clang-format off
   const char* cases[] = {
       "0x1p+0", "0x0p+0", "0X1.8P+3", "0x1.8p3", "0x1.8P-3", "0x1.p3", "0x1.", "0x1", "0x0",
@@ -253,6 +255,10 @@ TEST(number_reader, hex_tokens_at_the_edges_of_the_short_route_read_as_sscanf_re
       // Zero as "%a" and float.hex write it, and near misses.
       "0x0.0p+0", "0X0P-0", "0x0.0P+5", "0x0p+", "0x0.0p", "0x0.0", "0x0.0p-1234567",
       "0x0.0p12345678", "0x0.00p+0", "0x0,0p+0", "0x0.1p+0",
+      // "%a"-style tokens of each length up to and past the 16-byte scan.
+      "0x1.99999ap-4",        "-0x1.9e12b5f6e3f4fp+2", "0x1.fffffffffffffp+127", "0x1.p3",
+      "0x1.00000080000001p0", "0x1.000000800000000p0", "0x1.0000008000000000p0", "0x1.8",
+      "0X1.ABCDEF0123456P-9", "0x1.0123456789abcdef",  "-0x1.fffffe8p127",       "0x1.000001p-130",
   };
   // clang-format on
   const std::string more(80, '7');
@@ -264,72 +270,9 @@ TEST(number_reader, hex_tokens_at_the_edges_of_the_short_route_read_as_sscanf_re
       }
       expect_like_libc(sign + std::string(token), conversion::real);
     }
-  }
-}
-
-// The reader takes "%a"-style tokens with one scan of the 16 bytes after
-// "0x1.": tokens of each length up to and past it, ending at every distance
-// from the end of the input, so that the padded scan and the bounded one each
-// take them, the scan's last byte just inside the input or past the padded
-// window's start.
-TEST(number_reader, hex_tokens_read_as_sscanf_reads_them_wherever_they_end) {
-  const char* cases[] = {
-      "0x1.99999ap-4",        "-0x1.9e12b5f6e3f4fp+2", "0x1.fffffffffffffp+127", "0x1.p3",
-      "0x1.00000080000001p0", "0x1.000000800000000p0", "0x1.0000008000000000p0", "0x1.8",
-      "0X1.ABCDEF0123456P-9", "0x1.0123456789abcdef",  "-0x1.fffffe8p127",       "0x1.000001p-130",
-  };
-  for (const char* token : cases)
     for (size_t pad = 0; pad <= 72 && failures() < 40; ++pad)
       expect_sequence_like_libc(token + std::string(" ") + std::string(pad, '7'),
                                 {conversion::real});
-}
-
-// A run of hex digits as strtoul and strspn find it in `bytes`: its length
-// and the value of its first eight digits, scaled as if there were eight.
-hex_run libc_hex_run(const char* bytes) {
-  std::string window(bytes, 16);
-  for (char& c : window)
-    if (c == '\0') c = ' ';  // strspn and strtoul stop at the end of a string
-  hex_run run{};
-  run.length = static_cast<int>(std::strspn(window.c_str(), "0123456789abcdefABCDEF"));
-  int eight = std::min(run.length, 8);
-  std::string first = window.substr(0, static_cast<size_t>(eight)) + std::string(8 - eight, '0');
-  run.value = std::strtoul(first.c_str(), nullptr, 16);
-  for (int i = 8; i < run.length; ++i) run.sticky |= window[static_cast<size_t>(i)] != '0';
-  return run;
-}
-
-// Checks one scan of the 16 bytes at `bytes` against libc_hex_run. Past 16
-// digits only the length counts.
-void expect_hex_run(const char* name, hex_run got, const char* bytes) {
-  hex_run want = libc_hex_run(bytes);
-  std::string shown_bytes = shown(std::string_view(bytes, 16));
-  EXPECT_EQ(got.length, want.length) << name << " of " << shown_bytes;
-  if (want.length == 16) return;
-  EXPECT_EQ(got.value, want.value) << name << " of " << shown_bytes;
-  EXPECT_EQ(got.sticky, want.sticky) << name << " of " << shown_bytes;
-}
-
-// Seeded 16-byte windows: runs of hex digits of every length, in both cases,
-// with runs of zeros (which only count as nonzero or not past the eighth),
-// then a byte just outside the digits' ranges or any byte at all.
-TEST(number_reader, hex_runs_scan_as_strtoul_reads_them) {
-  std::mt19937_64 rng(0x4e8'2016'5ca9ULL);
-  const char* digits = "0123456789abcdefABCDEF";
-  const char edges[] = {'/', ':',  '@',    'G',    '`',    'g',    'p',    'P',    'x',   '.',
-                        ' ', '\0', '\x80', '\xb0', '\xc1', '\xe6', '\xff', '\x10', '\x7f'};
-  for (int i = 0; i < 100'000 && failures() < 40; ++i) {
-    char bytes[16];
-    int length = static_cast<int>(rng() % 17);
-    bool zeros = rng() % 3 == 0;
-    for (int k = 0; k < 16; ++k)
-      bytes[k] = zeros && k >= 1 && rng() % 4 != 0 ? '0' : digits[rng() % 22];
-    if (length < 16)
-      bytes[length] = rng() % 2 ? edges[rng() % sizeof edges] : static_cast<char>(rng());
-    expect_hex_run("scan_hex_run_words", scan_hex_run_words(bytes), bytes);
-#if defined(__SSE2__)
-    expect_hex_run("scan_hex_run_sse2", scan_hex_run_sse2(bytes), bytes);
-#endif
   }
 }
 
