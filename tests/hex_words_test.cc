@@ -1,7 +1,5 @@
 // The scans of hex digits a word or 16 bytes at a time against the C
 // library's strspn and strtoul on the same bytes.
-#include "number_io/hex_words.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "number_io/hex_words.h"
 #include "number_test_support.h"
 #include "test_support.h"
 

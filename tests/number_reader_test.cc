@@ -808,8 +808,12 @@ TEST(number_reader, tracks_line_column_and_token_text) {
       }
     }
   }
-  // A token split by a refill keeps its text: "4294967297" read one byte at
-  // a time is still quoted whole.
+}
+
+// A token split by a refill keeps its text: "4294967297" read one byte at a
+// time is still quoted whole.
+TEST(number_reader, keeps_the_text_of_a_token_split_by_refills) {
+  file_of file;
   std::string text = "1 2\n4294967297 9";
   auto in = std::make_unique<number_reader>(file.hold(text), 1);
   int32_t v;

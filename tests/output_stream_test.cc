@@ -1,7 +1,5 @@
 // The buffered output stream on real descriptors: whole blocks, exact
 // content, remembered errors.
-#include "number_io/output_stream.h"
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "number_io/number_writer.h"
+#include "number_io/output_stream.h"
 #include "number_test_support.h"
 
 namespace {
@@ -98,11 +97,8 @@ std::string put_random_piece(output_stream& out, std::mt19937_64& rng) {
       std::snprintf(text, sizeof text, "%f", v);
       return text;
     }
-    case 2:
-      out.write("  ");
-      return "  ";
-    case 3:
-      return put_items_at_cursor(out, rng);
+    case 2: out.write("  "); return "  ";
+    case 3: return put_items_at_cursor(out, rng);
     default: {
       std::string piece(rng() % 300, 'x');
       if (rng() % 3 == 0) piece += '\n';
