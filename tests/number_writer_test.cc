@@ -284,17 +284,6 @@ TEST(write_units_below_ten, writes_every_thousandth_as_printf_writes_it) {
     }
 }
 
-TEST(whole_part_below_2_32, divides_every_32_bit_number_by_a_million) {
-  // The quotient never falls as r grows, so it is right for every r once it
-  // is right on both sides of each multiple of 10^6 and at the top.
-  for (uint64_t k = 1; k * 1'000'000 < uint64_t{1} << 32 && failures() < 20; ++k)
-    for (uint64_t r : {k * 1'000'000 - 1, k * 1'000'000}) {
-      auto n = static_cast<uint32_t>(r);
-      EXPECT_EQ(whole_part_below_2_32(n), n / 1'000'000) << n;
-    }
-  EXPECT_EQ(whole_part_below_2_32(UINT32_MAX), UINT32_MAX / 1'000'000);
-}
-
 TEST(rounded_to_integer, rounds_half_to_even_and_marks_what_does_not_fit) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   // clang-format off

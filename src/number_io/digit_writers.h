@@ -87,14 +87,4 @@ inline char* write_unsigned(uint32_t n, char* out) {
   return out + 6;
 }
 
-// Writes `n` < 10^4 without leading zeros, and scratch bytes after it.
-inline char* write_below_ten_thousand(uint32_t n, char* out) {
-  DENSESCALE_ASSERT(n < 10'000);
-  if (n < 1000) return write_leading_triple(n, out);
-  uint32_t high = n / 1000;
-  *out = static_cast<char>('0' + high);
-  write_triple(n - high * 1000, out + 1);
-  return out + 4;
-}
-
 #endif  // DENSESCALE_NUMBER_IO_DIGIT_WRITERS_H_

@@ -4,8 +4,8 @@
 // r / fixed_pow10 with that many decimals. fixed_decimals alone sets the
 // precision; changing it touches:
 // - nothing by hand in the room constants (max_fixed_length and the
-//   others, number_writer.h) and the factors of whole_part and
-//   whole_part_below_2_32 (fixed_units.h): they are derived from it;
+//   others, number_writer.h) and the factor of whole_part
+//   (fixed_units.h): they are derived from it;
 // - whatever a static_assert then stops at, each beside its proof: the
 //   divisions' shifts, the usual routes' bounds, the float route's
 //   exactness and the exact route's 128-bit product (number_writer.cc);

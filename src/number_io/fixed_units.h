@@ -90,32 +90,6 @@ inline char* write_units_below_2_52(uint64_t r, char* out) {
   return write_point_decimals(fraction, write_unsigned(whole, out));
 }
 
-// The shift of whole_part_below_2_32's multiply: with it r * excess < 2^50
-// for every r below 2^32, as division_factor needs, and the factor fits an
-// immediate operand, below 2^31.
-constexpr int whole_part_below_2_32_shift = 50;
-constexpr uint32_t whole_part_below_2_32_factor =
-    static_cast<uint32_t>(static_cast<uint64_t>(division_factor(whole_part_below_2_32_shift)));
-static_assert(division_factor(whole_part_below_2_32_shift) < uint128{1} << 31,
-              "a factor that fits an immediate operand");
-static_assert(division_excess(whole_part_below_2_32_shift) <=
-                  uint128{1} << (whole_part_below_2_32_shift - 32),
-              "every 32-bit r times the excess is below 2^shift");
-
-// whole_part() for `r` < 2^32, by a multiply whose factor fits an
-// immediate. Checked for every such r.
-inline uint32_t whole_part_below_2_32(uint32_t r) {
-  return static_cast<uint32_t>((uint64_t{r} * whole_part_below_2_32_factor) >>
-                               whole_part_below_2_32_shift);
-}
-
-// Writes `r` < 2^32 units, whose whole part is below 10^4, with the
-// decimals, and one scratch byte after them.
-inline char* write_units_below_2_32(uint32_t r, char* out) {
-  uint32_t whole = whole_part_below_2_32(r);
-  return write_point_decimals(r - whole * fixed_pow10, write_below_ten_thousand(whole, out));
-}
-
 // The whole digit, the point and the first three decimals of `t`
 // thousandths, for every t < 10^4, "0.000" to "9.999", as little-endian
 // words with three zero bytes after them: one load and one store write

@@ -52,11 +52,10 @@ inline char* try_format_fixed(double value, char* out);
 inline char* try_format_fixed_after_minus(double value, char* out);
 
 // The usual route of format_fixed takes values of fewer than
-// quick_units_limit units: fewer than 2^32, so that they are below 10^4
-// and the divisions by 1000 that write them are 32-bit.
+// quick_units_limit units, 2^32: values below 10^4, within the reach of
+// write_units_below_2_52.
 constexpr uint64_t quick_units_limit = uint64_t{1} << 32;
-static_assert((quick_units_limit - 1) / fixed_pow10 < 10'000,
-              "whole parts below 10^4, for write_below_ten_thousand");
+static_assert(quick_units_limit <= float_quick_units_limit, "within write_units_below_2_52");
 
 // Bytes try_format_fixed may use: a sign, the integer digits below 10^4, a
 // point, the decimals and a scratch byte.
@@ -111,7 +110,7 @@ constexpr double quick_margin = 0x1p-19;
   // Scaled values inside their bounds are below one.
   if (r < 10 * fixed_pow10) [[likely]]
     return write_units_below_ten(static_cast<uint32_t>(r), p);
-  if (r < quick_units_limit) return write_units_below_2_32(static_cast<uint32_t>(r), p);
+  if (r < quick_units_limit) return write_units_below_2_52(r, p);
   return nullptr;
 }
 
