@@ -107,7 +107,9 @@ constexpr double quick_margin = 0x1p-19;
   if (std::fabs(y - static_cast<double>(n)) >= 0.5 - quick_margin) return nullptr;
   auto r = static_cast<uint64_t>(n);
   char* p = out + std::signbit(value);
-  // Scaled values inside their bounds are below one.
+  // Scaled values inside their bounds are below one. With no branch on that
+  // (write_units_below_ten): by the size, as the float route writes them,
+  // bench/compare.sh's integers ran 5.9% more instructions, the mix 1.8%.
   if (r < 10 * fixed_pow10) [[likely]]
     return write_units_below_ten(static_cast<uint32_t>(r), p);
   if (r < quick_units_limit) return write_units_below_2_52(r, p);
