@@ -10,10 +10,9 @@
 //   divisions' shifts, the usual routes' bounds, the float route's
 //   exactness and the exact route's 128-bit product (number_writer.cc);
 // - the digit writers that lay the six decimals out as two triples
-//   (write_units_below_one, write_point_decimals, and write_units_below_ten
-//   with unit_point_triples, fixed_units.h), each stopped by a
-//   static_assert, and the text point_zeros, whose length is checked; the
-//   echo of whole numbers in data/read_samples.cc writes point_zeros;
+//   (write_point_decimals, and write_units_below_ten with
+//   unit_point_triples, fixed_units.h), each stopped by a static_assert, and the text point_zeros,
+//   whose length is checked; the echo of whole numbers in data/read_samples.cc writes point_zeros;
 // - beyond the code, the format "%f" itself: the tests' oracle (snprintf's
 //   "%f" in tests/ and bench/, bench/yardstick.c) and the expected texts of
 //   the tests, docs/ and the manual page.

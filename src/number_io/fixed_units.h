@@ -45,19 +45,6 @@ inline uint64_t whole_part(uint64_t r) {
   return static_cast<uint64_t>((static_cast<uint128>(r) * whole_part_factor) >> whole_part_shift);
 }
 
-// Writes `r` < fixed_pow10 units: "0." is one store, and no division is
-// needed for the whole part.
-inline char* write_units_below_one(uint64_t r, char* out) {
-  DENSESCALE_ASSERT(r < fixed_pow10);
-  static_assert(fixed_decimals == 2 * 3, "the decimals are written as two triples");
-  auto fraction = static_cast<uint32_t>(r);  // divided by 1000 as 32 bits: a shorter multiply
-  // Four bytes, which the digits then overwrite.
-  std::memcpy(out, "0.00", 4);
-  write_triple(fraction / 1000, out + 2);
-  write_triple(fraction % 1000, out + 5);
-  return out + 2 + fixed_decimals;
-}
-
 // Writes "." and the decimals of `fraction` < fixed_pow10, and one scratch
 // byte after them. Whole numbers, which many inputs are, write point_zeros
 // with one store.

@@ -107,9 +107,9 @@ constexpr double quick_margin = 0x1p-19;
   if (std::fabs(y - static_cast<double>(n)) >= 0.5 - quick_margin) return nullptr;
   auto r = static_cast<uint64_t>(n);
   char* p = out + std::signbit(value);
-  // Scaled values inside their bounds are below one. With no branch on that
-  // (write_units_below_ten): by the size, as the float route writes them,
-  // bench/compare.sh's integers ran 5.9% more instructions, the mix 1.8%.
+  // Scaled values inside their bounds are below one. No branch on that
+  // (write_units_below_ten): branching by the size, bench/compare.sh's
+  // integers ran 5.9% more instructions, the mix 1.8%.
   if (r < 10 * fixed_pow10) [[likely]]
     return write_units_below_ten(static_cast<uint32_t>(r), p);
   if (r < quick_units_limit) return write_units_below_2_52(r, p);
@@ -133,7 +133,7 @@ constexpr double quick_margin = 0x1p-19;
 // |value| < 2^32 just when r < float_quick_units_limit, 2^32 * fixed_pow10,
 // which is exact in double: a larger value has y at least that, and
 // infinities and NaN have r = 2^63. So the test waits until r is known to
-// be one or more, where values below one skip it.
+// be ten or more, where values below ten skip it.
 [[gnu::always_inline]] inline char* try_format_float_fixed_after_minus(float value, char* out) {
   static_assert((fixed_pow10 >> fixed_decimals) < uint64_t{1} << (53 - 24),
                 "a float's significand times 5^decimals is exact in double");
@@ -141,9 +141,9 @@ constexpr double quick_margin = 0x1p-19;
   double magnitude = std::fabs(wide);
   char* p = out + std::signbit(wide);
   auto r = static_cast<uint64_t>(rounded_to_integer(magnitude * static_cast<double>(fixed_pow10)));
-  // By the size, not write_units_below_ten: that made the wall time of
-  // bench/compare.sh's mix a third longer.
-  if (r < fixed_pow10) return write_units_below_one(r, p);
+  // As the double route: branching on values below one here, %.16e ran
+  // 2.9% more of bench/compare.sh's instructions, the mix 1.7%.
+  if (r < 10 * fixed_pow10) return write_units_below_ten(static_cast<uint32_t>(r), p);
   if (r >= float_quick_units_limit) return nullptr;  // so r < 2^52
   return write_units_below_2_52(r, p);
 }
