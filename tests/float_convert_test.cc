@@ -18,6 +18,7 @@
 
 #include "number_io/float_convert.h"
 #include "number_io/hex_rounding.h"
+#include "number_io/long_decimal_scan.h"
 #include "number_io/number_reader.h"
 #include "number_io/pow10_table.h"
 #include "number_test_support.h"
@@ -94,17 +95,6 @@ std::string joined(std::initializer_list<std::string> parts) {
   return out;
 }
 
-// `exact` ("d.ddd...e+XX") with its last digit moved by `delta` (-1 or 1),
-// when that digit allows it.
-std::string last_digit_moved(const std::string& exact, int delta) {
-  std::string s = exact;
-  size_t last = s.find('e') - 1;
-  int d = s[last] - '0' + delta;
-  if (d < 0 || d > 9 || s[last] == '.') return exact;
-  s[last] = static_cast<char>('0' + d);
-  return s;
-}
-
 TEST(pow10_table, holds_the_powers_of_ten_to_128_bits) {
   for (int q = pow10_min_exponent; q <= pow10_max_exponent; ++q) {
     const pow10_entry& p = pow10_table[static_cast<size_t>(q - pow10_min_exponent)];
@@ -172,21 +162,19 @@ TEST(float_convert, edges_of_the_range_read_as_strtof_reads_them) {
   }
 }
 
-// round_by_top_word settles most products from their top word and leaves the
-// rest to round_by_full_product, as the ladder does: the two rungs together
-// agree with the full product alone on the bits and on whether they are
-// decided, for random significands, for significands with many trailing
-// zeros (values a float holds exactly, and ties), for the ones next to them,
-// and over the whole range of exponents.
-TEST(float_convert, the_top_word_route_agrees_with_the_full_product) {
+// round_by_top_word settles most products from their top word, and every
+// product it settles rounds as the rungs after it round it (round_past_top_word,
+// rungs 3 and 5): for random significands, for significands with many
+// trailing zeros (values a float holds exactly, and ties), for the ones next
+// to them, and over the whole range of exponents.
+TEST(float_convert, the_top_word_route_agrees_with_the_later_rungs) {
   std::mt19937_64 rng(0x70b'3'0d1ULL);
   uint64_t quick = 0;
   auto expect_same = [](uint64_t w, int q) {
     float_rounding top = round_by_top_word(w, q);
-    float_rounding got = top.decided ? top : round_by_full_product(w, q);
-    float_rounding want = round_by_full_product(w, q);
-    EXPECT_EQ(got.bits, want.bits) << w << "e" << q;
-    EXPECT_EQ(got.decided, want.decided) << w << "e" << q;
+    if (top.decided) {
+      EXPECT_EQ(top.bits, round_past_top_word(w, q)) << w << "e" << q;
+    }
   };
   for (int i = 0; i < 400'000 && !HasFailure(); ++i) {
     int q = pow10_min_exponent +
@@ -211,12 +199,36 @@ TEST(float_convert, the_top_word_route_agrees_with_the_full_product) {
   EXPECT_GT(quick, 0u);
 }
 
+// Whether the ladder takes the decimal token `text` to its exact rung,
+// round_exactly: a token of more than 19 digits that round_by_both_ends
+// leaves undecided, or one of at most 19 with a normal float that neither
+// the double multiply nor the top word decides (the full product decides
+// most of those too: this counts them all). The top word leaves every
+// subnormal to the full product, which decides all but those within 2^-64
+// of a midpoint: those are not counted.
+bool reaches_exact_rung(const std::string& text) {
+  std::string padded = text + std::string(64, ' ');
+  float_token t;
+  if (scan_long_decimal(t, padded.data(), padded.data() + padded.size()) == nullptr) {
+    ADD_FAILURE() << text << ": no decimal token";
+    return false;
+  }
+  if (t.significand == 0 || t.exponent < pow10_min_exponent || t.exponent > pow10_max_exponent)
+    return false;
+  if (t.sticky) return !round_by_both_ends(t).decided;
+  float f;
+  if (round_by_double_multiply(false, t.significand, t.exponent, f)) return false;
+  int q = static_cast<int>(t.exponent);
+  return !round_by_top_word(t.significand, q).decided &&
+         round_past_top_word(t.significand, q) >= 0x800000;
+}
+
 // Random tokens of 17 to 25 significant digits, as data files hold them:
-// each reads as strtof reads it, and almost none needs the exact path.
-TEST(float_convert, long_random_tokens_rarely_need_the_exact_path) {
+// each reads as strtof reads it, and almost none needs the exact rung.
+TEST(float_convert, long_random_tokens_rarely_need_the_exact_rung) {
   std::mt19937_64 rng(0x17'25'd161'75ULL);
   constexpr int count = 100'000;
-  uint64_t before = exact_path_conversions();
+  int exact = 0;
   for (int i = 0; i < count && !HasFailure(); ++i) {
     int digits = 17 + static_cast<int>(rng() % 9);
     std::string text(1, static_cast<char>('1' + rng() % 9));
@@ -224,16 +236,16 @@ TEST(float_convert, long_random_tokens_rarely_need_the_exact_path) {
     for (int k = 1; k < digits; ++k) text += static_cast<char>('0' + rng() % 10);
     text += "e" + std::to_string(static_cast<int>(rng() % 84) - 45);
     expect_reads_as_strtof(text);
+    exact += reaches_exact_rung(text);
   }
-  // Two reads per token.
-  EXPECT_LT(exact_path_conversions() - before, 2 * count / 10'000);
+  EXPECT_LT(exact, count / 10'000);
 }
 
 // Exact midpoints between neighbouring floats, the values one unit away in
 // their last digit, and the midpoints cut short or carried on.
 TEST(float_convert, midpoints_and_their_neighbours_read_as_strtof_reads_them) {
   std::mt19937_64 rng(0x3dd'7015ULL);
-  uint64_t before = exact_path_conversions();
+  int exact_rungs = 0;
   for (int i = 0; i < 4'000 && !HasFailure(); ++i) {
     float f;
     do {
@@ -249,10 +261,11 @@ TEST(float_convert, midpoints_and_their_neighbours_read_as_strtof_reads_them) {
               exact.substr(exact.find('e')),
           exact.substr(0, std::min<size_t>(21, exact.find('e'))) + exact.substr(exact.find('e'))}) {
       expect_reads_as_strtof(text);
+      exact_rungs += reaches_exact_rung(text);
     }
   }
   // The midpoints with more than 19 digits need it.
-  EXPECT_GT(exact_path_conversions() - before, 0u);
+  EXPECT_GT(exact_rungs, 0);
 }
 
 // Midpoints cut short, and each cut moved one unit up or down in its last
@@ -303,35 +316,6 @@ TEST(float_convert, midpoints_cut_short_read_as_strtof_reads_them) {
   }
 }
 
-// The points a quarter and three quarters of a step above floats of the
-// top subnormal binade, 2^-127 to 2^-126, where strtof's decimal conversion
-// leaves out the 25th significant bit (see round_binary): each exact, one
-// unit off in its last digit either way, with a nonzero digit far past it,
-// in fixed form and signed. Seeded floats, even and odd, and the binade's
-// ends.
-TEST(float_convert, quarter_points_of_the_top_subnormal_binade_read_as_strtof_reads_them) {
-  std::mt19937_64 rng(0x3'4a7e'5b0dULL);
-  std::vector<uint32_t> floats = {0x400000, 0x400001, 0x7fffcc, 0x7ffffe, 0x7fffff};
-  for (int i = 0; i < 3'000; ++i)
-    floats.push_back(0x400000 | static_cast<uint32_t>(rng() & 0x3fffff));
-  for (uint32_t s : floats) {
-    for (double quarters : {1.0, 3.0}) {
-      double point = std::ldexp(4.0 * s + quarters, -151);
-      std::string exact = exact_decimal(point);
-      size_t e = exact.find('e');
-      char fixed[200];
-      std::snprintf(fixed, sizeof fixed, "%.151f", point);
-      for (const std::string& text :
-           {exact, "-" + exact, std::string(fixed), "-" + std::string(fixed),
-            last_digit_moved(exact, 1), last_digit_moved(exact, -1),
-            exact.substr(0, e) + repeated(30, '0') + "1" + exact.substr(e)}) {
-        expect_reads_as_strtof(text);
-      }
-    }
-    if (HasFailure()) break;
-  }
-}
-
 // Hex tokens of every length from 1 to 40 digits, the point anywhere, and
 // binary exponents across the float range and past both ends.
 TEST(float_convert, hex_tokens_read_as_strtof_reads_them) {
@@ -363,12 +347,12 @@ void expect_rounded_as_strtof(const char* text, float got) {
       << text << ": " << hexfloat(got) << ", strtof " << hexfloat(want);
 }
 
-// round_binary_inline against strtof on the same value written "0x<m>p<e>":
+// round_binary against strtof on the same value written "0x<m>p<e>":
 // significands of every bit length up to 63, many ending in a tie or just
 // off one, at exponents that put the result anywhere from below the least
 // subnormal, across the edge of the normal range, to past the largest
 // float and out to the ends of the exponents it takes.
-TEST(float_convert, round_binary_inline_rounds_as_strtof_does) {
+TEST(float_convert, round_binary_rounds_as_strtof_does) {
   std::mt19937_64 rng(0xb1'4a'21e5ULL);
   struct {
     int low, high;  // where the value's top bit lands
@@ -387,9 +371,8 @@ TEST(float_convert, round_binary_inline_rounds_as_strtof_does) {
     char text[64];
     std::snprintf(text, sizeof text, "0x%llxp%lld", static_cast<unsigned long long>(m),
                   static_cast<long long>(e));
-    expect_rounded_as_strtof(text, round_binary_inline(m, e));
+    expect_rounded_as_strtof(text, std::bit_cast<float>(round_binary(m, e, false)));
   }
-  EXPECT_EQ(std::bit_cast<uint32_t>(round_binary_inline(0, 5)), 0u);
 }
 
 // round_one_point_inline against strtof on "0x1.<f>p<e>": fractions near a

@@ -26,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include "number_io/hex_words.h"
 #include "number_io/number_reader.h"
 #include "number_test_support.h"
 #include "test_support.h"
@@ -107,67 +106,6 @@ TEST(number_reader, odd_forms_read_as_sscanf_reads_them) {
       expect_like_libc(text, conversion::real);
       expect_like_libc(text, conversion::integer);
     }
-  }
-}
-
-TEST(number_reader, the_hex_float_range_ends_at_two_to_the_128) {
-  // Values in [2^127, 2^128) are finite floats, written many ways.
-  struct {
-    const char* text;
-    float value;
-  } cases[] = {
-      // clang-format off
-      {"0x1p127", 0x1p127f},           {"0x1.fffffep127", 0x1.fffffep127f},
-      {"0x8p124", 0x1p127f},           {"0x10p123", 0x1p127f},
-      {"0x0.1p131", 0x1p127f},         {"0x1.ffffffp127", INFINITY},
-      {"0x1.fffffefp127", 0x1.fffffep127f}, {"-0x1p127", -0x1p127f},
-      // clang-format on
-  };
-  for (const auto& c : cases) {
-    number_reader in{std::string_view(c.text)};
-    float f = 0;
-    ASSERT_EQ(in.read_float(f), scan_result::ok) << c.text;
-    EXPECT_EQ(std::bit_cast<uint32_t>(f), std::bit_cast<uint32_t>(c.value))
-        << c.text << ": read " << hexfloat(f) << ", want " << hexfloat(c.value);
-  }
-}
-
-TEST(number_reader, integers_outside_int32_are_out_of_range) {
-  struct {
-    const char* text;
-    scan_result kind;
-    int32_t value;
-    int64_t consumed;
-  } cases[] = {
-      {"2147483647", scan_result::ok, INT32_MAX, 10},
-      {"-2147483648", scan_result::ok, INT32_MIN, 11},
-      {"+0", scan_result::ok, 0, 2},
-      {"-0", scan_result::ok, 0, 2},
-      {"0x10", scan_result::ok, 0, 1},
-      {"1.0", scan_result::ok, 1, 1},
-      {"00000000000000000000042", scan_result::ok, 42, 23},
-      {"2147483648", scan_result::out_of_range, 0, 10},
-      {"-2147483649", scan_result::out_of_range, 0, 11},
-      {"4294967297", scan_result::out_of_range, 0, 10},
-      {"99999999999999999999", scan_result::out_of_range, 0, 20},
-      {"-99999999999999999999", scan_result::out_of_range, 0, 21},
-      {"+", scan_result::no_number, 0, 1},
-      {"-", scan_result::no_number, 0, 1},
-      {"+-1", scan_result::no_number, 0, 1},
-      {"x1", scan_result::no_number, 0, 0},
-      {" \n", scan_result::end_of_file, 0, 2},
-  };
-  for (const auto& c : cases) {
-    std::string text = c.text;
-    number_reader in{std::string_view(text)};
-    int32_t v = -12345;
-    scan_result r = in.read_int(v);
-    EXPECT_EQ(r, c.kind) << shown(text);
-    if (r == scan_result::ok && c.kind == scan_result::ok) {
-      EXPECT_EQ(v, c.value) << shown(text);
-    }
-    EXPECT_EQ(in.offset(), c.consumed) << shown(text);
-    expect_like_libc(text, conversion::integer);
   }
 }
 
@@ -284,11 +222,14 @@ TEST(number_reader, long_mantissas_read_as_sscanf_reads_them_wherever_they_end) 
       expect_sequence_like_libc(token + " " + std::string(pad, '7'), {conversion::real});
 }
 
-TEST(number_reader, hex_tokens_at_the_edges_of_the_short_route_read_as_sscanf_reads_them) {
-  // The padded scan settles "0x", one digit, a point and up to 15 digits (or
-  // up to seven digits and no point), then an optional "p", sign and one to
-  // seven digits, whatever follows; these are at and past each of its
-  // limits, in both cases, and with each kind of byte after them.
+// Hex tokens at and past each limit of the padded scan, which settles
+// "0x", one digit, a point and up to 15 digits (or up to seven digits and
+// no point), then an optional "p", sign and one to seven digits, whatever
+// follows; in both cases, with each sign, with each kind of byte after
+// them, and ending at every distance from the end of the input, so that the
+// padded scan and the bounded one each take them, the 16-byte scan after
+// "0x1." ending just inside the input or past the padded window's start.
+TEST(number_reader, hex_tokens_read_as_sscanf_reads_them) {
   // clang-format off
   const char* cases[] = {
       "0x1p+0", "0x0p+0", "0X1.8P+3", "0x1.8p3", "0x1.8P-3", "0x1.p3", "0x1.", "0x1", "0x0",
@@ -314,6 +255,10 @@ TEST(number_reader, hex_tokens_at_the_edges_of_the_short_route_read_as_sscanf_re
       // Zero as "%a" and float.hex write it, and near misses.
       "0x0.0p+0", "0X0P-0", "0x0.0P+5", "0x0p+", "0x0.0p", "0x0.0", "0x0.0p-1234567",
       "0x0.0p12345678", "0x0.00p+0", "0x0,0p+0", "0x0.1p+0",
+      // "%a"-style tokens of each length up to and past the 16-byte scan.
+      "0x1.99999ap-4",        "-0x1.9e12b5f6e3f4fp+2", "0x1.fffffffffffffp+127", "0x1.p3",
+      "0x1.00000080000001p0", "0x1.000000800000000p0", "0x1.0000008000000000p0", "0x1.8",
+      "0X1.ABCDEF0123456P-9", "0x1.0123456789abcdef",  "-0x1.fffffe8p127",       "0x1.000001p-130",
   };
   // clang-format on
   const std::string more(80, '7');
@@ -325,72 +270,9 @@ TEST(number_reader, hex_tokens_at_the_edges_of_the_short_route_read_as_sscanf_re
       }
       expect_like_libc(sign + std::string(token), conversion::real);
     }
-  }
-}
-
-// The reader takes "%a"-style tokens with one scan of the 16 bytes after
-// "0x1.": tokens of each length up to and past it, ending at every distance
-// from the end of the input, so that the padded scan and the bounded one each
-// take them, the scan's last byte just inside the input or past the padded
-// window's start.
-TEST(number_reader, hex_tokens_read_as_sscanf_reads_them_wherever_they_end) {
-  const char* cases[] = {
-      "0x1.99999ap-4",        "-0x1.9e12b5f6e3f4fp+2", "0x1.fffffffffffffp+127", "0x1.p3",
-      "0x1.00000080000001p0", "0x1.000000800000000p0", "0x1.0000008000000000p0", "0x1.8",
-      "0X1.ABCDEF0123456P-9", "0x1.0123456789abcdef",  "-0x1.fffffe8p127",       "0x1.000001p-130",
-  };
-  for (const char* token : cases)
     for (size_t pad = 0; pad <= 72 && failures() < 40; ++pad)
       expect_sequence_like_libc(token + std::string(" ") + std::string(pad, '7'),
                                 {conversion::real});
-}
-
-// A run of hex digits as strtoul and strspn find it in `bytes`: its length
-// and the value of its first eight digits, scaled as if there were eight.
-hex_run libc_hex_run(const char* bytes) {
-  std::string window(bytes, 16);
-  for (char& c : window)
-    if (c == '\0') c = ' ';  // strspn and strtoul stop at the end of a string
-  hex_run run{};
-  run.length = static_cast<int>(std::strspn(window.c_str(), "0123456789abcdefABCDEF"));
-  int eight = std::min(run.length, 8);
-  std::string first = window.substr(0, static_cast<size_t>(eight)) + std::string(8 - eight, '0');
-  run.value = std::strtoul(first.c_str(), nullptr, 16);
-  for (int i = 8; i < run.length; ++i) run.sticky |= window[static_cast<size_t>(i)] != '0';
-  return run;
-}
-
-// Checks one scan of the 16 bytes at `bytes` against libc_hex_run. Past 16
-// digits only the length counts.
-void expect_hex_run(const char* name, hex_run got, const char* bytes) {
-  hex_run want = libc_hex_run(bytes);
-  std::string shown_bytes = shown(std::string_view(bytes, 16));
-  EXPECT_EQ(got.length, want.length) << name << " of " << shown_bytes;
-  if (want.length == 16) return;
-  EXPECT_EQ(got.value, want.value) << name << " of " << shown_bytes;
-  EXPECT_EQ(got.sticky, want.sticky) << name << " of " << shown_bytes;
-}
-
-// Seeded 16-byte windows: runs of hex digits of every length, in both cases,
-// with runs of zeros (which only count as nonzero or not past the eighth),
-// then a byte just outside the digits' ranges or any byte at all.
-TEST(number_reader, hex_runs_scan_as_strtoul_reads_them) {
-  std::mt19937_64 rng(0x4e8'2016'5ca9ULL);
-  const char* digits = "0123456789abcdefABCDEF";
-  const char edges[] = {'/', ':',  '@',    'G',    '`',    'g',    'p',    'P',    'x',   '.',
-                        ' ', '\0', '\x80', '\xb0', '\xc1', '\xe6', '\xff', '\x10', '\x7f'};
-  for (int i = 0; i < 100'000 && failures() < 40; ++i) {
-    char bytes[16];
-    int length = static_cast<int>(rng() % 17);
-    bool zeros = rng() % 3 == 0;
-    for (int k = 0; k < 16; ++k)
-      bytes[k] = zeros && k >= 1 && rng() % 4 != 0 ? '0' : digits[rng() % 22];
-    if (length < 16)
-      bytes[length] = rng() % 2 ? edges[rng() % sizeof edges] : static_cast<char>(rng());
-    expect_hex_run("scan_hex_run_words", scan_hex_run_words(bytes), bytes);
-#if defined(__SSE2__)
-    expect_hex_run("scan_hex_run_sse2", scan_hex_run_sse2(bytes), bytes);
-#endif
   }
 }
 
@@ -823,18 +705,28 @@ TEST(number_reader, chunked_reads_match_reads_from_memory) {
   expect_same_through_fd(text, {conversion::real}, file);
 }
 
-// The point three quarters of a step above a float of the top subnormal
-// binade, where strtof leaves out the 25th significant bit, and a quarter
-// of a step above, written in many ways: digits and an exponent, fixed,
-// signed, with leading and trailing zeros, the point anywhere, and just
-// above. Each is read from memory, ending anywhere near the end of the
-// input, and through a descriptor in chunks that cut it at every place.
-TEST(number_reader, quarter_points_of_the_top_subnormal_binade_read_as_sscanf_reads_them) {
+// The points a quarter and three quarters of a step above floats of the
+// top subnormal binade, 2^-127 to 2^-126, where strtof's decimal conversion
+// leaves out the 25th significant bit (see round_binary), written in many
+// ways: exact, one unit off in its last digit either way, with a nonzero
+// digit far past it, digits and an exponent, fixed, signed, with leading
+// and trailing zeros, the point anywhere, and just above. Seeded floats,
+// even and odd, and the binade's ends; the ends' spellings are also read
+// ending anywhere near the end of the input, and through a descriptor in
+// chunks that cut them at every place.
+TEST(number_reader, quarter_points_of_the_top_subnormal_binade_read_as_the_c_library_reads_them) {
+  const std::vector<uint32_t> ends = {0x400000, 0x400001, 0x5a3c7e, 0x7fffcc, 0x7ffffe, 0x7fffff};
+  std::vector<uint32_t> floats = ends;
+  std::mt19937_64 rng(0x3'4a7e'5b0dULL);
+  for (int i = 0; i < 3'000; ++i)
+    floats.push_back(0x400000 | static_cast<uint32_t>(rng() & 0x3fffff));
   file_of file;
-  for (uint32_t s : {0x400000u, 0x400001u, 0x5a3c7eu, 0x7fffccu, 0x7fffffu}) {
+  for (size_t k = 0; k < floats.size() && !HasFailure(); ++k) {
+    const uint32_t s = floats[k];
     for (double quarters : {1.0, 3.0}) {
+      const double point = std::ldexp(4.0 * s + quarters, -151);
       char fixed[200];
-      std::snprintf(fixed, sizeof fixed, "%.151f", std::ldexp(4.0 * s + quarters, -151));
+      std::snprintf(fixed, sizeof fixed, "%.151f", point);
       // The value is digits * 10^-151.
       std::string digits = fixed;
       digits = digits.substr(digits.find_first_not_of("0.", 0));
@@ -842,7 +734,14 @@ TEST(number_reader, quarter_points_of_the_top_subnormal_binade_read_as_sscanf_re
       auto with_exponent = [](const std::string& mantissa, int e) {
         return mantissa + "e" + std::to_string(e);
       };
-      std::vector<std::string> cases = {
+      const std::string exact = exact_decimal(point);
+      const size_t e = exact.find('e');
+      const std::vector<std::string> cases = {
+          exact,
+          "-" + exact,
+          last_digit_moved(exact, 1),
+          last_digit_moved(exact, -1),
+          exact.substr(0, e) + std::string(30, '0') + "1" + exact.substr(e),
           digits + "e-151",
           fixed,
           "-" + std::string(fixed),
@@ -855,6 +754,8 @@ TEST(number_reader, quarter_points_of_the_top_subnormal_binade_read_as_sscanf_re
           with_exponent(digits + "1", -152),
       };
       for (const std::string& token : cases) {
+        expect_reads_as_strtof(token);
+        if (k >= ends.size()) continue;
         for (size_t pad = 0; pad <= 40 && failures() < 40; pad += 8)
           expect_sequence_like_libc(token + " " + std::string(pad, '7'), {conversion::real});
         expect_same_through_fd(token + " 5", {conversion::real}, file);
@@ -907,8 +808,12 @@ TEST(number_reader, tracks_line_column_and_token_text) {
       }
     }
   }
-  // A token split by a refill keeps its text: "4294967297" read one byte at
-  // a time is still quoted whole.
+}
+
+// A token split by a refill keeps its text: "4294967297" read one byte at a
+// time is still quoted whole.
+TEST(number_reader, keeps_the_text_of_a_token_split_by_refills) {
+  file_of file;
   std::string text = "1 2\n4294967297 9";
   auto in = std::make_unique<number_reader>(file.hold(text), 1);
   int32_t v;

@@ -41,6 +41,17 @@ inline std::string exact_decimal(double value) {
   return s.substr(0, s[last] == '.' ? last : last + 1) + s.substr(e);
 }
 
+// `exact` ("d.ddd...e+XX") with its last digit moved by `delta` (-1 or 1),
+// when that digit allows it.
+inline std::string last_digit_moved(const std::string& exact, int delta) {
+  std::string s = exact;
+  size_t last = s.find('e') - 1;
+  int d = s[last] - '0' + delta;
+  if (d < 0 || d > 9 || s[last] == '.') return exact;
+  s[last] = static_cast<char>('0' + d);
+  return s;
+}
+
 // The point halfway between the finite float `f` and the next one away
 // from zero, exactly; past the largest float, the one that 2^128 would be.
 inline double midpoint_above(float f) {
@@ -80,7 +91,8 @@ inline const std::vector<std::string>& edge_tokens() {
         "0x1.8p1", "0X.8P+1", "0x", "0X", "0x.", "-0x.", "0xp1", "0x1p", "0x1p+", "0x1p-",
         "0x1e3", "0x1E3p-2", "0x.p1", "0x.8", "0xg", "0x-1", "00x1", "0x0", "-0x0p0",
         "0xABCDEFp-20", "0xabcdef.abcdefP+3", "0x1.fffffep127", "0x1.ffffffp127",
-        "0x1p127", "0x1p128", "0x8p124", "0x10p123", "0x0.1p131", "0x1.fffffefp127",
+        "0x1p127", "-0x1p127", "0x1p128", "0x8p124", "0x10p123", "0x0.1p131",
+        "0x1.fffffefp127",
         "0x1p-126", "0x1p-149", "0x1p-150", "0x1.000002p-150", "0x1.8p-150", "0x3p-151",
         "0x1p-151", "0x1.000001p0", "0x1.000003p0", "0x1.0000010000000000001p0",
         "0x1.8000000000000p+0", "-0x1.921fb6p+1", "0x0p+0", "-0x0.0p+0", "0x1.fp-1022",
@@ -110,6 +122,7 @@ inline const std::vector<std::string>& edge_tokens() {
         "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967297",
         "99999999999999999999", "-99999999999999999999", "9223372036854775807",
         "9223372036854775808", "-9223372036854775809", "0x10", "1.0",
+        "00000000000000000000042", "x1", " \n",
         // Python's shortest forms below 0.1: zeros after the point, then up to
         // 17 significant digits; and runs of zeros around the short route's room.
         "0.0002003268221376726", "0.0033059443718483077", "0.012345678901234567",

@@ -42,9 +42,6 @@ class text_source {
       skip(), got = true;
     return true;
   }
-  bool mantissa(plain_float_token& t, bool hex, bool& got_digit, bool& got_dot) {
-    return scan_mantissa(*this, t, hex, got_digit, got_dot);
-  }
   bool exponent_digits(int64_t&, bool& got) {
     for (int c; (c = peek()) >= 0 && is_decimal_digit(c);) skip(), got = true;
     return true;
@@ -144,21 +141,6 @@ shortcut_reading by_short_hex_one(const char* start, const char*) {
   return taken_at(start, p, t.kind, *start == '-' ? -f : f);
 }
 
-shortcut_reading by_short_hex(const char* start, const char*) {
-  const char* p = start;
-  plain_float_token t;
-  if (!hex_prefix(p) || !short_hex(p, t)) return {};
-  float f = round_binary_inline(t.significand, t.exponent);
-  return taken_at(start, p, t.kind, t.negative ? -f : f);
-}
-
-shortcut_reading by_short_hex_zero(const char* start, const char*) {
-  const char* p = start;
-  plain_float_token t;
-  if (!short_hex_zero(p, t)) return {};
-  return taken_at(start, p, float_form::hex, t.negative ? -0.0f : 0.0f);
-}
-
 shortcut_reading by_scan_long_decimal(const char* start, const char* end) {
   float_token t;
   const char* p = scan_long_decimal(t, start, end);
@@ -177,12 +159,8 @@ shortcut_reading by_padded_source(const char* start, const char*) {
 }
 
 const shortcut shortcuts[] = {
-    {"short_decimal", by_short_decimal},
-    {"short_hex_one", by_short_hex_one},
-    {"short_hex", by_short_hex},
-    {"short_hex_zero", by_short_hex_zero},
-    {"scan_long_decimal", by_scan_long_decimal},
-    {"padded_source", by_padded_source},
+    {"short_decimal", by_short_decimal},         {"short_hex_one", by_short_hex_one},
+    {"scan_long_decimal", by_scan_long_decimal}, {"padded_source", by_padded_source},
     {"read_padded_float", by_read_padded_float},
 };
 
@@ -285,8 +263,6 @@ TEST(padded_shortcuts, take_the_common_forms) {
       {"-Infinity ", "read_padded_float"},
       {"1.00000005960464477539062500001 ", "read_padded_float"},
       {"-0x1.921fb6p+1 ", "short_hex_one"},
-      {"0xabcdp-3 ", "short_hex"},
-      {"0x0p+0 ", "short_hex_zero"},
       {"1.00000005960464477539062500001 ", "scan_long_decimal"},
       {"1.5e+ ", "padded_source"},
   };

@@ -30,7 +30,3 @@ scaling_line line_through(float first, float second) {
 double scale_on(const scaling_line& line, float v) {
   return numerator_of(line, v) / line.half_difference;
 }
-
-double scale_value(float v, float first, float second) {
-  return scale_on(line_through(first, second), v);
-}

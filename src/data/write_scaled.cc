@@ -97,8 +97,9 @@ template <size_t length>
 // write_items when the block has room for every item of [first, last) by
 // try_format_fixed_after_minus: no check of the room per item. A value
 // that needs the exact route goes through put_at(), which checks the room,
-// and the items after it too. Two items a turn: the loop's own increments
-// and test, for a row and an item each, cost a tenth of an item.
+// and the items after it too. Two items a turn, and a copy for each prefix
+// length: one loop for both, once a turn, ran 3.2% more of bench/compare.sh's
+// instructions on the integers.
 template <size_t length>
 [[gnu::always_inline]] inline char* write_quick_items(output_stream& out, char* p, char* limit,
                                                       const feature_item* first,
@@ -128,10 +129,9 @@ constexpr size_t quick_room(int32_t count) {
 }  // namespace
 
 // This writes every value of the run: bench/compare.sh measures it, in
-// instructions and in wall time. Out of line: a function of its own gets
-// the inliner's whole budget for its loop. The position in the buffer stays
-// in a register for the whole line: see output_stream::cursor().
-[[gnu::noinline]] void write_scaled(output_stream& out, const feature_tables& tables) {
+// instructions and in wall time. The position in the buffer is a cursor for
+// the whole line: see output_stream::cursor().
+void write_scaled(output_stream& out, const feature_tables& tables) {
   DENSESCALE_ASSERT(within_capacity(tables));
   const int32_t samples = tables.SIZE;
   // A feature count of zero or less writes labels alone.
@@ -147,8 +147,7 @@ constexpr size_t quick_room(int32_t count) {
   // room once for each run of prefix lengths.
   char* const short_limit = out.limit(max_int_length + quick_room(features));
   char* const long_limit = out.limit(quick_room(features - short_prefixes));
-  // Worked out once: every write() below may change the stream's block, to
-  // the compiler, through its char stores.
+  // Worked out once, before the loop.
   char* const limit = out.limit(max_item_length);
   for (int32_t i = 1; i <= samples; ++i) {
     const int32_t label = tables.labels[i];

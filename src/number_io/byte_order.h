@@ -18,41 +18,17 @@
 static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
               "bytes are in memory either lowest first or highest first");
 
-// `word` with its bytes in the other order, by shifts alone: the path for
-// a compiler without a byte-swap builtin.
-template <class Word>
-constexpr Word byte_swapped_portably(Word word) {
-  Word swapped = 0;
-  for (size_t i = 0; i < sizeof(Word); ++i, word >>= 8)
-    swapped = static_cast<Word>((swapped << 8) | (word & 0xff));
-  return swapped;
-}
-
-// `word` with its bytes in the other order: the compiler's one-instruction
-// swap where it has one.
+// `word` with its bytes in the other order, by the compiler's one-instruction
+// swap, which g++ and clang, the compilers this code is built with, both
+// have.
 template <class Word>
 [[gnu::always_inline]] constexpr Word byte_swapped(Word word) {
   static_assert(sizeof(Word) == 2 || sizeof(Word) == 4 || sizeof(Word) == 8,
                 "words of 2, 4 or 8 bytes");
-#if defined(__GNUC__)
   if constexpr (sizeof(Word) == 2) return static_cast<Word>(__builtin_bswap16(word));
   if constexpr (sizeof(Word) == 4) return static_cast<Word>(__builtin_bswap32(word));
   if constexpr (sizeof(Word) == 8) return static_cast<Word>(__builtin_bswap64(word));
-#else
-  return byte_swapped_portably(word);
-#endif
 }
-
-static_assert(byte_swapped_portably(uint16_t{0x0102}) == 0x0201 &&
-                  byte_swapped_portably(uint32_t{0x01020304}) == 0x04030201 &&
-                  byte_swapped_portably(uint64_t{0x0102030405060708}) == 0x0807060504030201,
-              "the portable swap reverses the bytes");
-static_assert(byte_swapped(uint16_t{0xa1b2}) == byte_swapped_portably(uint16_t{0xa1b2}) &&
-                  byte_swapped(uint32_t{0xa1b2c3d4}) ==
-                      byte_swapped_portably(uint32_t{0xa1b2c3d4}) &&
-                  byte_swapped(uint64_t{0xa1b2c3d4e5f60718}) ==
-                      byte_swapped_portably(uint64_t{0xa1b2c3d4e5f60718}),
-              "both swaps agree");
 
 // `word` with its bytes in little-endian order: itself on a little-endian
 // machine, its bytes reversed on a big-endian one.

@@ -91,12 +91,6 @@ inline constexpr uint64_t pow10_u64[] = {1,
   return mantissa * digit_word_pow10[n] + byte_digits_value(bytes);
 }
 
-// The first `n` (0 to 7) bytes of `word`, the others zero.
-[[gnu::always_inline]] inline uint64_t first_bytes(uint64_t word, int n) {
-  DENSESCALE_ASSERT(n >= 0 && n <= 7);
-  return word & ((uint64_t{1} << (8 * n)) - 1);
-}
-
 // The first `n` (0 to 7) bytes of `word` followed by the bytes of `next`
 // from byte n on: with `next` loaded one byte further, byte n left out.
 [[gnu::always_inline]] inline uint64_t skip_byte(uint64_t word, uint64_t next, int n) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -12,10 +11,6 @@
 #include "number_io/pow10_table.h"
 
 namespace {
-
-#ifdef DENSESCALE_COUNT_EXACT_PATH
-std::atomic<uint64_t> exact_conversions{0};
-#endif
 
 // An unsigned integer of up to `capacity` 64-bit limbs, lowest first: just
 // what the comparison of a token with a midpoint needs. The bound is proved
@@ -209,15 +204,26 @@ int compare_by_fraction(const float_token& t, uint64_t odd, int64_t j) {
   return c != 0 ? c : t.tail_sticky ? 1 : 0;
 }
 
-// compare_as_integers after the cheaper route where that can tell.
+// compare_as_integers after the cheaper route where that can tell: without
+// it bench/compare.sh's midpoints ran 27% more instructions.
 int compare_with_midpoint(const float_token& t, uint64_t odd, int64_t j) {
   DENSESCALE_ASSERT(odd % 2 == 1);
   int quick = compare_by_fraction(t, odd, j);
   return quick != 2 ? quick : compare_as_integers(t, odd, j);
 }
 
-// Rung 3, round_by_full_product, inline in the conversions of this file.
-[[gnu::always_inline]] inline float_rounding full_product_rounding(uint64_t w, int q) {
+// Rung 3: the nearest float to w * 10^q from the whole product. Inline in
+// the conversions of this file.
+//
+// Call the bits of P from 64 to k + 127 the field. Unless the field is all
+// ones, X's significand and round bit are P's, since X - P < 2^64 cannot
+// carry into them. Then a clear round bit rounds down; a set one rounds up
+// unless the rest of X below it is zero, which needs P's rest to be zero and
+// X = P, d = 0: the tie, which goes to the even significand. When the field
+// is all ones, a set round bit rounds up whether or not X carries into it; a
+// clear one leaves X close under a midpoint, maybe at or past it: undecided,
+// and P's significand is the float just below the value either way.
+[[gnu::always_inline]] inline float_rounding round_by_full_product(uint64_t w, int q) {
   decimal_product product(w, q);
   uint128 high = uint128{product.m} * product.row->high;
   uint128 low = uint128{product.m} * product.row->low;
@@ -284,8 +290,8 @@ range_result round_range(uint64_t w, int q) {
 // round_by_both_ends by the full products of both ends: out of line,
 // since the top word settles nearly every token.
 [[gnu::noinline]] float_rounding both_ends_fully(const float_token& t, int q) {
-  float_rounding r = full_product_rounding(t.significand, q);
-  float_rounding up = full_product_rounding(t.significand + 1, q);
+  float_rounding r = round_by_full_product(t.significand, q);
+  float_rounding up = round_by_full_product(t.significand + 1, q);
   if (r.decided && up.decided && r.bits == up.bits) return r;
   return {!r.decided || up.decided ? r.bits : up.bits, false};
 }
@@ -293,8 +299,6 @@ range_result round_range(uint64_t w, int q) {
 float with_sign(bool negative, float magnitude) { return negative ? -magnitude : magnitude; }
 
 }  // namespace
-
-float_rounding round_by_full_product(uint64_t w, int q) { return full_product_rounding(w, q); }
 
 // The token lies strictly between w * 10^q and (w + 1) * 10^q. Those differ
 // by one unit in the 19th digit, under 10^-18 of either, while neighbouring
@@ -321,9 +325,6 @@ float_rounding round_by_both_ends(const float_token& t) {
 // significand, whose bits are even.
 uint32_t round_exactly(const float_token& t, uint32_t low) {
   DENSESCALE_ASSERT(t.kind == float_form::decimal && t.significand != 0 && low < infinity_bits);
-#ifdef DENSESCALE_COUNT_EXACT_PATH
-  exact_conversions.fetch_add(1, std::memory_order_relaxed);
-#endif
   uint32_t exponent_field = low >> 23;
   uint64_t significand = low & 0x7fffff;
   int64_t ulp = -149;
@@ -339,7 +340,7 @@ uint32_t round_exactly(const float_token& t, uint32_t low) {
 
 uint32_t round_past_top_word(uint64_t w, int q) {
   DENSESCALE_ASSERT(w != 0);
-  float_rounding r = full_product_rounding(w, q);
+  float_rounding r = round_by_full_product(w, q);
   if (r.decided) return r.bits;
   float_token t;
   t.significand = w;
@@ -399,7 +400,3 @@ float convert_token(const float_token& t) {
     return convert_plain(t.kind, t.negative, t.significand, t.exponent);
   return with_sign(t.negative, std::bit_cast<float>(round_binary(t.significand, t.exponent, true)));
 }
-
-#ifdef DENSESCALE_COUNT_EXACT_PATH
-uint64_t exact_path_conversions() { return exact_conversions.load(std::memory_order_relaxed); }
-#endif

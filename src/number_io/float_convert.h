@@ -10,9 +10,9 @@
 //      double multiply, when the product is clearly off every midpoint;
 //   2. round_by_top_word: the top word of the 64 x 128-bit product with the
 //      power of ten, when it alone places the round bit and what lies below;
-//   3. full_product_rounding (float_convert.cc; the tests call it as
-//      round_by_full_product): the whole 192-bit product, which decides all
-//      but values within 2^-64 of the product under a midpoint;
+//   3. round_by_full_product (float_convert.cc): the whole 192-bit product,
+//      which decides all but values within 2^-64 of the product under a
+//      midpoint;
 //   4. round_by_both_ends: a token of more than 19 digits, from its first 19
 //      (w) and from w plus one unit in the 19th, when both round alike;
 //   5. round_exactly: the token against the midpoint it lies closest to,
@@ -24,8 +24,8 @@
 //
 // The order is the order of cost: rung 1 takes nearly every token that data
 // files hold, and each later one only what the one before cannot tell. Rungs
-// 1 and 2 are inline on the path of every value; the rest are out of line,
-// so the common case keeps its registers. Rungs 1 to 3 need the token to be
+// 1 and 2 are inline on the path of every value; the rest are out of line.
+// Rungs 1 to 3 need the token to be
 // w * 10^q exactly, a mantissa of at most 19 significant digits; a longer one
 // starts at rung 4. So convert_decimal calls round_by_double_multiply and
 // round_by_top_word inline, then out of line either round_past_top_word
@@ -39,12 +39,12 @@
 //
 //  10. A hex token whose mantissa digits are all zero is zero, with the
 //      token's sign, whatever its exponent: convert_plain gives it before
-//      any rounding, and round_binary_inline gives zero for m = 0.
+//      any rounding.
 //  11. A hex token whose mantissa, its exponent left out, lies between
 //      2^-64 and 2^64 is infinity for a written exponent above 990 and zero
 //      for one below -990 (2^926 is past the largest float, 2^-926 below
 //      half the least subnormal): such an exponent may be clamped to 990 or
-//      -990, which keeps the binary exponent within round_binary_inline's
+//      -990, which keeps the binary exponent within round_one_point_inline's
 //      range.
 //  12. A decimal token's float is decided by its first 19 significant
 //      digits, the next max_tail_digits (95) and whether any digit after
@@ -166,18 +166,6 @@ struct decimal_product {
   }
 };
 
-// Rung 3, out of line: the nearest float to w * 10^q from the whole product.
-//
-// Call the bits of P from 64 to k + 127 the field. Unless the field is all
-// ones, X's significand and round bit are P's, since X - P < 2^64 cannot
-// carry into them. Then a clear round bit rounds down; a set one rounds up
-// unless the rest of X below it is zero, which needs P's rest to be zero and
-// X = P, d = 0: the tie, which goes to the even significand. When the field
-// is all ones, a set round bit rounds up whether or not X carries into it; a
-// clear one leaves X close under a midpoint, maybe at or past it: undecided,
-// and P's significand is the float just below the value either way.
-float_rounding round_by_full_product(uint64_t w, int q);
-
 // Rung 2: rung 3's result from the top word H of m * high(T) alone, which
 // saves the product with T's low word; undecided where that cannot tell,
 // for rung 3 to decide. With m * high(T) = H * 2^64 + L and T's low word
@@ -229,8 +217,7 @@ uint32_t round_exactly(const float_token& t, uint32_t low);
 // more than 19 digits can be such a point.
 uint32_t round_as_strtof_decimal(const float_token& t, uint32_t nearest);
 
-// Rungs 3 and 5 for w * 10^q exactly, w > 0, in one call out of line: the
-// common case keeps fewer values live across it than across two.
+// Rungs 3 and 5 for w * 10^q exactly, w > 0, in one call out of line.
 uint32_t round_past_top_word(uint64_t w, int q);
 
 // Rungs 4 and 5 for a token of more than 19 digits, in one call out of
@@ -278,11 +265,5 @@ float convert_token(const float_token& token);
                                 : std::numeric_limits<float>::infinity();
   return negative ? -f : f;
 }
-
-#ifdef DENSESCALE_COUNT_EXACT_PATH
-// Conversions that needed the exact rung since the program started; a test
-// build counts them to check how rarely that happens.
-uint64_t exact_path_conversions();
-#endif
 
 #endif  // DENSESCALE_NUMBER_IO_FLOAT_CONVERT_H_

@@ -20,9 +20,6 @@
 //   bool mantissa_digits(Token&, bool hex, bool after_dot, bool& got)
 //                consumes a run of digits (hex digits when `hex`) into the
 //                token, setting `got` if there was one
-//   bool mantissa(Token&, bool hex, bool& got_digit, bool& got_dot)
-//                the mantissa: scan_mantissa, or a shortcut that consumes
-//                and gives exactly what it would
 //   bool exponent_digits(int64_t& value, bool& got)
 //                consumes a run of decimal digits, their value in `value`,
 //                saturated far beyond any float exponent
@@ -150,7 +147,7 @@ template <class Source, class Token>
       got_digit = true;  // a leading zero: it moves nothing
     }
   }
-  if (!in.mantissa(t, hex, got_digit, got_dot)) return grammar_end::gave_up;
+  if (!scan_mantissa(in, t, hex, got_digit, got_dot)) return grammar_end::gave_up;
   if (!got_digit) return hex && got_dot ? grammar_end::number : grammar_end::no_number;
   if (lower_letter(in.peek()) == (hex ? 'p' : 'e') && !scan_float_exponent(in, t))
     return grammar_end::gave_up;

@@ -1,7 +1,7 @@
 // Rounding a binary value to single precision, as strtof rounds a hex
 // token: to nearest, ties to even, with subnormals as strtof has them and
 // overflow to infinity. The general rounding, out of line, and the common
-// cases of the hex shortcuts, inline.
+// case of the hex shortcut, inline.
 #ifndef DENSESCALE_NUMBER_IO_HEX_ROUNDING_H_
 #define DENSESCALE_NUMBER_IO_HEX_ROUNDING_H_
 
@@ -16,27 +16,6 @@ constexpr uint32_t infinity_bits = 0x7f800000;
 // The nearest float to (m + s) * 2^e, where 0 < s < 1 if `sticky` and s = 0
 // otherwise, for m > 0.
 uint32_t round_binary(uint64_t m, int64_t e, bool sticky);
-// round_binary(m, e, false) as a float, for m below 2^63 and e from -1023 to
-// 1023, with its common case inline: a normal float. (At -1023 the scale's
-// bits make zero, which sends the value to round_binary.) Converting m to float
-// rounds it to 24 bits, to nearest with ties to even, which is round_binary's
-// rounding of a normal result. Scaling that by 2^e, a normal double, is exact
-// in double or overflows it, and converting the result back is exact for a
-// normal float and gives infinity past the largest one, as round_binary does.
-// Below 2^-126 floats have fewer bits (and strtof's quirk applies), so those
-// and zero go to round_binary. A value just under 2^-126 that rounds up to it
-// at 24 bits has its first 24 bits set and rounds up to it as a subnormal
-// too. This runs for every hex value that short_hex takes: bench/compare.sh
-// counts its instructions on the hex input.
-[[gnu::always_inline]] inline float round_binary_inline(uint64_t m, int64_t e) {
-  DENSESCALE_ASSERT(m < uint64_t{1} << 63 && e >= -1023 && e <= 1023);
-  float rounded = static_cast<float>(static_cast<int64_t>(m));
-  double scale = std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52);
-  double scaled = static_cast<double>(rounded) * scale;
-  if (scaled >= 0x1p-126) return static_cast<float>(scaled);
-  return std::bit_cast<float>(m == 0 ? 0 : round_binary(m, e, false));
-}
-
 // The float nearest to (1 + f / 2^32) * 2^e, for f below 2^32 and e from
 // -1023 to 1023, the lowest bit of f standing for anything nonzero below it,
 // with its common case inline: a normal result. The leading one fixes where

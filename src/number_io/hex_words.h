@@ -46,12 +46,6 @@
   return word & (((not_hex & (0 - not_hex)) >> 7) - 1);
 }
 
-// Whether any byte of `digits`, hex digits and zero bytes, is a digit other
-// than '0': '0' alone of the digits has no bit set outside 0x30.
-[[gnu::always_inline]] inline bool any_nonzero_hex(uint64_t digits) {
-  return (digits & 0xcfcfcfcfcfcfcfcf) != 0;
-}
-
 // Whether any of the bytes of `word` before its first that is no hex digit,
 // given its classify_hex_bytes() (not zero), is a digit other than '0': those
 // bytes shifted to the top, in two steps so that none left is no shift by 64.
@@ -65,13 +59,6 @@
 // float.hex start every normal value: 0x20 folds the case of the "x" alone.
 [[gnu::always_inline]] inline bool starts_hex_one_point(uint64_t word) {
   return ((word | 0x2000) & 0xffffffff) == 0x2e317830;
-}
-
-// How many of the first bytes of `word` are "0x0p" or "0x0.0p", letters in
-// either case (0x20 folds the case of those two bytes alone), or 0 for none.
-[[gnu::always_inline]] inline int hex_zero_length(uint64_t word) {
-  if (((word | 0x20002000) & 0xffffffff) == 0x70307830) return 4;
-  return ((word | 0x200000002000) & 0xffffffffffff) == 0x70302e307830 ? 6 : 0;
 }
 
 // The value of the eight bytes of `word` as hex digits, the first highest,
@@ -156,7 +143,8 @@ struct hex_run {
 }
 #endif
 
-// The hex_run of the 16 bytes at `p`.
+// The hex_run of the 16 bytes at `p`. A word at a time on x86-64 too,
+// bench/compare.sh's hex floats ran 13.8% more instructions.
 [[gnu::always_inline]] inline hex_run scan_hex_run(const char* p) {
 #if defined(__SSE2__)
   return scan_hex_run_sse2(p);

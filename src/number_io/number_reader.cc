@@ -289,7 +289,7 @@ scan_result number_reader::read_int(int32_t& value) {
 }
 
 // Mostly tokens of 20 to 40 digits, written close to a midpoint between
-// two floats. Out of line: the padded scan's registers stay its own.
+// two floats. Out of line: the padded scan leaves few tokens to it.
 [[gnu::noinline]] number_reader::padded_read number_reader::read_long_float(const char* start) {
   float_token t;
   const char* p = scan_long_decimal(t, start, end_);
@@ -321,10 +321,6 @@ class number_reader::bounded_source {
     return true;
   }
 
-  bool mantissa(float_token& t, bool hex, bool& got_digit, bool& got_dot) {
-    return scan_mantissa(*this, t, hex, got_digit, got_dot);
-  }
-
   bool exponent_digits(int64_t& value, bool& got) {
     for (int c; is_decimal_digit(c = peek()); skip(), got = true)
       value = std::min(value * 10 + (c - '0'), exponent_cap);
@@ -336,8 +332,8 @@ class number_reader::bounded_source {
 };
 
 // Everything the padded scan leaves: line breaks and other white space, the
-// last bytes of the buffer, long and odd forms. Kept out of line so that the
-// common case pays for none of its registers.
+// last bytes of the buffer, long and odd forms. Out of line: the padded scan
+// leaves few tokens to it.
 [[gnu::noinline]] scan_result number_reader::read_bounded_float(float& value) {
   skip_space();
   begin_token();

@@ -12,6 +12,25 @@
 // the current number needs is not buffered yet, so a pipe whose writer stays
 // open never blocks a run that has what it needs.
 //
+// Words used throughout the number layer:
+// - padded: a scan with at least padded_window bytes buffered past the
+//   number's start (padded_source.h), so that it checks no byte against the
+//   end; the bounded scan checks every one.
+// - settled: a shortcut has taken the whole token and set what the grammar
+//   would set (short_scan::settled); a shortcut that does not settle a token
+//   consumes nothing and names the route it is for.
+// - usual route: the inline route that takes the common values, beside an
+//   exact route out of line that takes every value; the readers' and the
+//   writers' loops try the usual route first and check their room once a
+//   line.
+// - after_minus: a writer that works at an `out` holding a '-' already,
+//   which a positive value's first digit overwrites (number_writer.h).
+// - facts: what the shortcuts rely on in the grammars, each cited by its
+//   number. Those of "%f" are numbered from 1, at the head of
+//   float_grammar.h (1 to 9) and on at the head of float_convert.h (10 to
+//   12), cited as "fact N"; those of "%d" are numbered from 1 again, at the
+//   head of int_grammar.h, and cited as "fact N of the grammar of %d".
+//
 // The reader's routes, in the order a read tries them. Each route either
 // takes the number, consuming what fscanf consumes and giving its value, or
 // consumes nothing and hands it on:
@@ -27,8 +46,8 @@
 //      b. Where short_decimal finds more than 19 digits: scan_long_decimal
 //         (long_decimal_scan.h), out of line, which checks the end once a
 //         word and gives up within 32 bytes of it.
-//      c. Where it finds digits and then an "x": short_hex_one, then, out
-//         of line, short_hex_zero and short_hex (hex_shortcuts.h).
+//      c. Where it finds digits and then an "x": short_hex_one
+//         (hex_shortcuts.h), then, out of line, the grammar as in d.
 //      d. Anything else, and the hex tokens c does not take: the grammar,
 //         scan_float (float_grammar.h), over padded_source (padded_source.h),
 //         which gives up on runs longer than it takes (20 digits, 17 hex
@@ -101,13 +120,10 @@ class number_reader {
   // Reads a real as "%f" does. Inline: it runs for every value of a run.
   scan_result read_float(float& value);
 
-  // Reading a run of numbers with the position in registers. read_float()
-  // keeps the position in the reader, so that every value loads it and the
-  // end of the buffer and stores it and the number's start back (a char
-  // store, as the echo's, may alias any of them). A loop that reads many
-  // values instead takes the cursor() once, reads at it, and hands the
-  // position back with commit() before any other call on the reader, taking
-  // it again after:
+  // Reading a run of numbers at a cursor: where read_float() loads and
+  // stores the reader's position for every value, a loop that reads many
+  // takes the cursor() once, reads at it, and hands the position back with
+  // commit() before any other call on the reader, taking it again after:
   //
   //   const char* p = in.cursor();
   //   for (...) if (in.read_float_at(p, value, digits) != scan_result::ok) ...
@@ -122,7 +138,7 @@ class number_reader {
   // succeeds leaves them as they were. `digits` is set to where the real's
   // digits start, past its sign, when it is a whole number of one to seven
   // digits and no leading zero: then "%f" writes the value's sign, those
-  // digits up to `p` and point_zeros (number_writer.h). Otherwise `digits`
+  // digits up to `p` and point_zeros (fixed_precision.h). Otherwise `digits`
   // is null. Inline: it runs for every value of a run.
   scan_result read_float_at(const char*& p, float& value, const char*& digits);
   // Reads an integer at the cursor `p` as read_int() does, in the same way.
@@ -166,15 +182,14 @@ class number_reader {
 
   bool read_short_int(int32_t& value);
   // Where a read out of line ends, null for none (`value` then unset), and
-  // the value it read: both come back in registers, so that the caller's
-  // value never has its address taken and can stay in one.
+  // the value it read.
   struct padded_read {
     const char* end;
     float value;
   };
 
   padded_read read_long_float(const char* start);
-  padded_read read_digits_then_x(const char* start);
+  padded_read read_padded_grammar(const char* start);
   scan_result read_bounded_float(float& value);
   int peek();
   bool refill();
@@ -191,8 +206,7 @@ class number_reader {
   const char* end_ = nullptr;    // end of the buffered bytes
   // Where the padded scan can no longer start: below it, more than
   // padded_window bytes are buffered. The buffer's start when it never can.
-  // Kept with end_ by set_end(), so that a read compares with it alone: a
-  // loop reading at a cursor then needs no register for it.
+  // Kept with end_ by set_end(), so that a read compares with it alone.
   const char* padded_limit_ = nullptr;
   int64_t base_ = 0;  // offset in the input of begin_
   bool at_eof_ = false;
@@ -244,7 +258,7 @@ class number_reader {
       value = *start == '-' ? -f : f;
       return p;
     }
-    padded_read r = read_digits_then_x(start);
+    padded_read r = read_padded_grammar(start);
     if (r.end != nullptr) value = r.value;
     return r.end;
   }
@@ -254,27 +268,14 @@ class number_reader {
   return in.position();
 }
 
-// read_padded_float for a token of digits and then "x" that short_hex_one
-// does not take: short_hex_zero, short_hex, or else the grammar. Out of
-// line, so that the decimal route keeps its registers, and the hex route
-// its own.
-[[gnu::noinline]] inline number_reader::padded_read number_reader::read_digits_then_x(
+// Route 1d for a token of digits and then "x" that short_hex_one does not
+// take: the grammar over padded_source, out of line.
+[[gnu::noinline]] inline number_reader::padded_read number_reader::read_padded_grammar(
     const char* start) {
-  const char* p = start;
+  padded_source in(start);
   plain_float_token t;
-  float value;
-  if (short_hex_zero(p, t)) {
-    value = t.negative ? -0.0f : 0.0f;
-  } else if (hex_prefix(p) && short_hex(p, t)) {
-    float f = round_binary_inline(t.significand, t.exponent);
-    value = t.negative ? -f : f;
-  } else {
-    padded_source in(start);
-    if (scan_float(in, t) != grammar_end::number) return {nullptr, 0};
-    value = convert_plain(t.kind, t.negative, t.significand, t.exponent);
-    p = in.position();
-  }
-  return {p, value};
+  if (scan_float(in, t) != grammar_end::number) return {nullptr, 0};
+  return {in.position(), convert_plain(t.kind, t.negative, t.significand, t.exponent)};
 }
 
 [[gnu::always_inline]] inline scan_result number_reader::read_float(float& value) {
@@ -310,7 +311,6 @@ class number_reader {
     }
   }
   commit(p);
-  // Into a float of its own, as read_padded_float's calls out of line.
   float slow;
   scan_result r = read_bounded_float(slow);
   if (r == scan_result::ok) value = slow;
@@ -320,7 +320,8 @@ class number_reader {
 
 // Mostly the label of a line, after the line break that ends the one
 // before: that break is counted here as skip_space() counts it. token_ is
-// left as read_float_at() leaves it, and for the same reasons.
+// left as read_float_at() leaves it, and for the same reasons. Through
+// read_int() alone, bench/compare.sh's integers ran 1.3% more instructions.
 [[gnu::always_inline]] inline scan_result number_reader::read_int_at(const char*& p,
                                                                      int32_t& value) {
   if (p < padded_limit_ && *p == '\n') {

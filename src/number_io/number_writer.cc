@@ -20,6 +20,26 @@ inline void write_pair(uint64_t n, char* out) {
   std::memcpy(out, digit_pairs + 2 * n, 2);
 }
 
+// Writes `n` in decimal, at least `min_digits` digits, and nothing past the
+// end: two digits at a time from the right.
+char* write_u64(uint64_t n, int min_digits, char* out) {
+  int count = count_digits(n);
+  if (count < min_digits) count = min_digits;
+  char* p = out + count;
+  for (; n >= 100; n /= 100) {
+    p -= 2;
+    write_pair(n % 100, p);
+  }
+  if (n >= 10) {
+    p -= 2;
+    write_pair(n, p);
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  while (p > out) *--p = '0';
+  return out + count;
+}
+
 // Writes `n` in decimal, at least `min_digits` digits.
 char* write_digits(uint128 n, int min_digits, char* out) {
   if (n >> 64 == 0) return write_u64(static_cast<uint64_t>(n), min_digits, out);
@@ -89,39 +109,16 @@ static_assert(scaled_bits - (zero_shift + 1) < -1 && zero_shift < 127,
     uint128 half = uint128{1} << (s - 1);
     if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
   }
-  if (rounded >> 64 != 0) {
-    out = write_digits(rounded / fixed_pow10, 1, out);
-    *out++ = '.';
-    return write_digits(rounded % fixed_pow10, fixed_decimals, out);
-  }
-  return write_units(static_cast<uint64_t>(rounded), out);
+  out = write_digits(rounded / fixed_pow10, 1, out);
+  *out++ = '.';
+  return write_digits(rounded % fixed_pow10, fixed_decimals, out);
 }
 
 }  // namespace
 
-// Two digits at a time from the right.
-char* write_u64(uint64_t n, int min_digits, char* out) {
-  int count = count_digits(n);
-  if (count < min_digits) count = min_digits;
-  char* p = out + count;
-  for (; n >= 100; n /= 100) {
-    p -= 2;
-    write_pair(n % 100, p);
-  }
-  if (n >= 10) {
-    p -= 2;
-    write_pair(n, p);
-  } else {
-    *--p = static_cast<char>('0' + n);
-  }
-  while (p > out) *--p = '0';
-  return out + count;
-}
-
 // Everything the usual routes leave comes here: values of 2^32 and more,
 // values too near a half unit to round in double, infinities and NaN.
-// Kept out of line so that the usual case pays for none of its registers.
-// The words first, which need none of the registers of the exact route.
+// Out of line: the usual routes leave few values to it. The words first.
 [[gnu::noinline]] char* format_fixed_slowly(double value, char* out) {
   uint64_t bits = std::bit_cast<uint64_t>(value);
   if (bits >> 63) *out++ = '-';
@@ -147,5 +144,5 @@ char* format_int(int32_t value, char* out) {
     *out++ = '-';
     v = -v;
   }
-  return write_unsigned(static_cast<uint64_t>(v), out);
+  return write_unsigned(static_cast<uint32_t>(v), out);
 }

@@ -61,12 +61,11 @@ class output_stream {
     char text[max_put_length];
     write(text, static_cast<size_t>(format(text) - text));
   }
-  // Formatting a run of items in place, with the position in a register.
-  // put() keeps the position in the stream, so that every item loads and
-  // stores it, and reloads the block size after the bytes it wrote (a char
-  // store may alias either). A loop that writes many items instead takes the
-  // cursor() once, formats at it while it is below limit(max_length), and
-  // hands the end back with commit() before any other call on the stream:
+  // Formatting a run of items in place at a cursor: where put() loads and
+  // stores the stream's position for every item, a loop that writes many
+  // takes the cursor() once, formats at it while it is below
+  // limit(max_length), and hands the end back with commit() before any
+  // other call on the stream:
   //
   //   char* p = out.cursor();
   //   char* const limit = out.limit(max_length);

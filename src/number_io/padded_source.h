@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "number_io/digit_words.h"
-#include "number_io/float_grammar.h"
 #include "number_io/float_token.h"
 #include "number_io/hex_words.h"
 
@@ -48,34 +47,6 @@ class padded_source {
       p_ += n;
       if (n < 8) return true;
     }
-  }
-
-  // Most decimal mantissas have a short integer part and a point: then the
-  // digits on both sides of it, the point left out, make one word, and the
-  // fraction goes on a word at a time. That gives what scan_mantissa gives
-  // (fact 5), which takes the rest.
-  [[gnu::always_inline]] bool mantissa(plain_float_token& t, bool hex, bool& got_digit,
-                                       bool& got_dot) {
-    if (hex) return scan_mantissa(*this, t, hex, got_digit, got_dot);
-    uint64_t word = load_digit_word(p_);
-    int whole = leading_digits(word);
-    if (whole == 8) return scan_mantissa(*this, t, hex, got_digit, got_dot);
-    int count = whole;
-    if (p_[whole] == '.') {
-      word = first_bytes(word, whole) | load_digit_word(p_ + whole + 1) << (8 * whole);
-      count = leading_digits(word);
-      got_dot = true;
-      ++p_;
-    }
-    if (count > 0) {
-      t.significand = digits_value(word, count);
-      t.ndigits = count;
-      t.exponent = whole - count;
-      got_digit = true;
-    }
-    p_ += count;
-    // Eight digits may go on: only a fraction can, its point behind them.
-    return count < 8 || mantissa_digits(t, false, true, got_digit);
   }
 
   // At most seven digits, as one word: a longer run gives up, since the
