@@ -14,7 +14,7 @@ namespace {
 
 // What a value at a feature's first bound scales to, as "%f" writes it.
 constexpr std::string_view minus_one = "-1.000000";
-static_assert(minus_one.substr(1) == one_point_zeros, "-1 with the decimals of %f");
+static_assert(minus_one.substr(2) == point_zeros, "-1 with the decimals of %f");
 
 // Whether bounds `c` and `second` scale `c` to what densescale writes as
 // -1.000000.
