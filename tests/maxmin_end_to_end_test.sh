@@ -33,13 +33,10 @@ run() {
   "${emulator[@]}" "$@"
 }
 
-# same_as_c_library NAME TRAIN [FILE]: the companion's max-min file for FILE
-# (TRAIN itself by default), then densescale and the yardstick on it: the
-# same echo and output, byte for byte.
-same_as_c_library() {
-  local name=$1 train=$2 file=${3:-$2}
-  run "$maxmin" "$train" ${3:+"$file"} >"$work/$name.maxmin" 2>"$work/errors" ||
-    fail "the companion failed on $file: $(cat "$work/errors")"
+# scaled_as_c_library NAME FILE: densescale and the yardstick on FILE with
+# the max-min file NAME.maxmin: the same echo and output, byte for byte.
+scaled_as_c_library() {
+  local name=$1 file=$2
   run "$densescale" "$work/$name.maxmin" "$file" "$work/$name.scaled" >"$work/$name.echo" ||
     fail "densescale failed on $file"
   run "$yardstick" "$work/$name.maxmin" "$file" "$work/$name.expected" >"$work/$name.expected_echo" ||
@@ -47,6 +44,16 @@ same_as_c_library() {
   cmp "$work/$name.echo" "$work/$name.expected_echo" || fail "$file: the echo differs from the C library's"
   cmp "$work/$name.scaled" "$work/$name.expected" || fail "$file: the output differs from the C library's"
 }
+
+# same_as_c_library NAME TRAIN [FILE]: the companion's max-min file for FILE
+# (TRAIN itself by default), then scaled_as_c_library on it.
+same_as_c_library() {
+  local name=$1 train=$2 file=${3:-$2}
+  run "$maxmin" "$train" ${3:+"$file"} >"$work/$name.maxmin" 2>"$work/errors" ||
+    fail "the companion failed on $file: $(cat "$work/errors")"
+  scaled_as_c_library "$name" "$file"
+}
+
 same_as_c_library example "$source_dir/examples/test.txt"
 same_as_c_library recipes_train "$source_dir/tests/recipes/train.txt"
 same_as_c_library recipes_test "$source_dir/tests/recipes/train.txt" "$source_dir/tests/recipes/test.txt"
@@ -119,12 +126,7 @@ PY
 
 # densescale with the companion's max-min files, against the C library.
 for split in train test; do
-  run "$densescale" "$work/$split.maxmin" "$work/$split.txt" "$work/$split.scaled" >"$work/$split.echo" ||
-    fail "densescale failed on the $split split"
-  run "$yardstick" "$work/$split.maxmin" "$work/$split.txt" "$work/$split.expected" >"$work/$split.expected_echo" ||
-    fail "the yardstick failed on the $split split"
-  cmp "$work/$split.echo" "$work/$split.expected_echo" || fail "the $split split's echo differs from the C library's"
-  cmp "$work/$split.scaled" "$work/$split.expected" || fail "the $split split's output differs from the C library's"
+  scaled_as_c_library "$split" "$work/$split.txt"
 done
 
 # Every constant of the training split, features 6 to 12, scales to -1.000000.
