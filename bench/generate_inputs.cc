@@ -30,6 +30,8 @@
 #include "spellings.h"
 #include "value_mix.h"
 
+namespace densescale {
+
 namespace {
 
 // One data set to write.
@@ -172,6 +174,10 @@ void print_rows() {
 }
 
 }  // namespace
+
+}  // namespace densescale
+
+using namespace densescale;
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--rows") == 0) {

@@ -22,6 +22,8 @@
 #include "number_io/number_writer.h"
 #include "value_mix.h"
 
+namespace densescale {
+
 namespace {
 
 // Values per set: one full-capacity sample block of 100 features x 100 samples.
@@ -333,5 +335,9 @@ void write_int_snprintf(benchmark::State& state) {
 BENCHMARK(write_int_snprintf)->Arg(0)->Arg(1);
 
 }  // namespace
+
+}  // namespace densescale
+
+using namespace densescale;
 
 BENCHMARK_MAIN();

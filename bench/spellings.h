@@ -16,6 +16,8 @@
 
 #include "value_mix.h"
 
+namespace densescale {
+
 // How a full-capacity input shows in compare.sh's tables and chart, and
 // the targets it is measured against.
 struct benchmark_row {
@@ -123,5 +125,7 @@ inline std::string spelled(value_mix& mix, const feature_profile& f, const spell
   std::snprintf(text, sizeof text, how.format, v);
   return text;
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_BENCH_SPELLINGS_H_

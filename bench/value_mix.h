@@ -16,6 +16,8 @@
 #include <random>
 #include <string>
 
+namespace densescale {
+
 // How a feature's values are written.
 enum class number_form {
   integer,        // "17", "-3"
@@ -138,5 +140,7 @@ class value_mix {
 
   std::mt19937_64 engine_;
 };
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_BENCH_VALUE_MIX_H_

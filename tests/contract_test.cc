@@ -11,6 +11,8 @@
 #include "number_io/float_token.h"
 #include "number_io/pow10_table.h"
 
+namespace densescale {
+
 namespace {
 
 TEST(contracts, a_broken_one_aborts_where_they_are_checked) {
@@ -31,3 +33,5 @@ TEST(contracts, are_evaluated_only_where_they_are_checked) {
 }
 
 }  // namespace
+
+}  // namespace densescale

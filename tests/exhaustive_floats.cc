@@ -32,6 +32,8 @@
 #include "number_io/number_writer.h"
 #include "test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // Patterns a worker takes at once.
@@ -155,6 +157,10 @@ void check_chunks(uint64_t first, uint64_t count) {
 }
 
 }  // namespace
+
+}  // namespace densescale
+
+using namespace densescale;
 
 int main(int argc, char** argv) {
   uint64_t first = 0, count = uint64_t{1} << 32;

@@ -15,6 +15,8 @@
 #include "data/feature_bounds.h"
 #include "test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // Whether bounds `first` and `second` scale `c` to -1.000000 as "%f" writes it.
@@ -95,3 +97,5 @@ TEST(FeatureBoundsTest, PairsAreTheSmallestAndTheLargestValue) {
 }
 
 }  // namespace
+
+}  // namespace densescale

@@ -23,6 +23,8 @@
 #include "number_io/pow10_table.h"
 #include "number_test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // A plain unsigned big integer, lowest 32-bit limb first, for checking the
@@ -398,3 +400,5 @@ TEST(float_convert, round_one_point_inline_rounds_as_strtof_does) {
 }
 
 }  // namespace
+
+}  // namespace densescale

@@ -14,6 +14,8 @@
 #include "number_test_support.h"
 #include "test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // A run of hex digits as strtoul and strspn find it in `bytes`: its length
@@ -66,3 +68,5 @@ TEST(hex_words, hex_runs_scan_as_strtoul_reads_them) {
 }
 
 }  // namespace
+
+}  // namespace densescale

@@ -20,6 +20,8 @@
 #include "number_test_support.h"
 #include "test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // Texts for "%d": white space or none, signs, leading zeros, digit runs of
@@ -122,3 +124,5 @@ TEST(int_grammar, bounded_scan_reads_as_sscanf_across_refills) {
 }
 
 }  // namespace
+
+}  // namespace densescale

@@ -16,6 +16,8 @@
 #include "process_runner.h"
 #include "test_support.h"
 
+namespace densescale {
+
 #ifndef DENSESCALE_MAXMIN_BINARY
 #error "DENSESCALE_MAXMIN_BINARY must name the binary under test"
 #endif
@@ -341,3 +343,5 @@ TEST(MaxminTest, LargeFileGivesTheCLibraryBoundsAndNamesTheScript) {
 }
 
 }  // namespace
+
+}  // namespace densescale

@@ -30,6 +30,8 @@
 #include "number_test_support.h"
 #include "test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // The text with non-printable bytes escaped, cut in the middle when long, so
@@ -1079,3 +1081,5 @@ TEST(number_reader, reads_at_the_cursor_as_through_the_reader) {
 }
 
 }  // namespace
+
+}  // namespace densescale

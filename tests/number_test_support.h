@@ -17,6 +17,8 @@
 
 #include "test_support.h"
 
+namespace densescale {
+
 // Failed assertions of the running test so far: loops stop drawing cases
 // once enough have failed.
 inline int failures() {
@@ -173,5 +175,7 @@ inline const std::vector<std::string>& edge_tokens() {
   }();
   return forms;
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_TESTS_NUMBER_TEST_SUPPORT_H_

@@ -22,6 +22,8 @@
 #include "number_io/number_writer.h"
 #include "number_test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // Bytes past the room a writer may use, which it must leave alone.
@@ -315,3 +317,5 @@ TEST(format_int, writes_as_printf_writes_it) {
 }
 
 }  // namespace
+
+}  // namespace densescale

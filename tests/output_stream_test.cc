@@ -19,6 +19,8 @@
 #include "number_io/output_stream.h"
 #include "number_test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // Bytes waiting in a pipe.
@@ -170,3 +172,5 @@ TEST(output_stream, remembers_the_first_write_error) {
 }
 
 }  // namespace
+
+}  // namespace densescale

@@ -26,6 +26,8 @@
 #include "number_test_support.h"
 #include "test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // The grammar's source at its plainest: a byte at a time, up to the end of
@@ -281,3 +283,5 @@ TEST(padded_shortcuts, take_the_common_forms) {
 }
 
 }  // namespace
+
+}  // namespace densescale

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace densescale {
+
 namespace {
 
 std::string read_file(const std::string& path) {
@@ -158,3 +160,5 @@ std::string first_difference(const std::string& expected, const std::string& act
          ")\nexpected \"..." + escape_bytes(expected.substr(from, 120)) + "\"\n  actual \"..." +
          escape_bytes(actual.substr(from, 120)) + "\"";
 }
+
+}  // namespace densescale

@@ -8,6 +8,8 @@
 
 #include "test_support.h"
 
+namespace densescale {
+
 // What a finished command produced.
 struct process_result {
   int status = -1;  // the exit status, or 128 + the signal that ended it
@@ -45,5 +47,7 @@ bool write_file(const std::string& path, const std::string& content);
 // "" when `actual` equals `expected`; otherwise where they first differ,
 // with the bytes around it escaped, fit for a failure message.
 std::string first_difference(const std::string& expected, const std::string& actual);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_TESTS_PROCESS_RUNNER_H_

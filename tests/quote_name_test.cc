@@ -11,6 +11,8 @@
 #include "run/quote_name.h"
 #include "test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // quote_name's text, gathered in a string.
@@ -107,3 +109,5 @@ TEST(quote_name, bash_reads_the_quote_back) {
 }
 
 }  // namespace
+
+}  // namespace densescale

@@ -12,6 +12,8 @@
 #include "number_io/number_reader.h"
 #include "test_support.h"
 
+namespace densescale {
+
 namespace {
 
 stage_outcome run_ranges(const std::string& text, feature_tables& tables) {
@@ -101,3 +103,5 @@ TEST(read_ranges, reports_bad_files) {
 }
 
 }  // namespace
+
+}  // namespace densescale

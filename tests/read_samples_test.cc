@@ -20,6 +20,8 @@
 #include "number_io/output_stream.h"
 #include "test_support.h"
 
+namespace densescale {
+
 namespace {
 
 stage_outcome run_samples(const std::string& text, feature_tables& tables) {
@@ -297,3 +299,5 @@ TEST(read_samples, echoes_whole_numbers_as_printf) {
 }
 
 }  // namespace
+
+}  // namespace densescale

@@ -14,6 +14,8 @@
 #include "number_io/output_stream.h"
 #include "test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // The stages in order: each file's failure stops the run before the next
@@ -66,3 +68,5 @@ TEST(run_stages, runs_the_stages_in_order_and_stops_at_the_first_failure) {
 }
 
 }  // namespace
+
+}  // namespace densescale

@@ -32,6 +32,8 @@
 #include "process_runner.h"
 #include "test_support.h"
 
+namespace densescale {
+
 #ifndef DENSESCALE_BINARY
 #error "DENSESCALE_BINARY must name the binary under test"
 #endif
@@ -1408,3 +1410,5 @@ TEST(run, every_truncation_point) {
 }
 
 }  // namespace
+
+}  // namespace densescale

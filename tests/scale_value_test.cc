@@ -9,6 +9,8 @@
 #include "data/scale_value.h"
 #include "test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // scale_value as "%f" writes it, on values known only at run time, as
@@ -79,3 +81,5 @@ TEST(scale_value, rounds_sum_and_difference_in_float_only) {
 }
 
 }  // namespace
+
+}  // namespace densescale

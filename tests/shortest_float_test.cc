@@ -17,6 +17,8 @@
 #include "number_io/shortest_float.h"
 #include "test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // The shortest "%.Ng" of `f`, N from 1 to 9, that strtof reads back as `f`.
@@ -112,3 +114,5 @@ TEST(ShortestFloatTest, ShortFormsAreTheUsualOnes) {
 }
 
 }  // namespace
+
+}  // namespace densescale

@@ -34,6 +34,8 @@
 #include "number_io/number_reader.h"
 #include "number_io/output_stream.h"
 
+namespace densescale {
+
 // Everything in the file open on `fd`, read from its start wherever its
 // offset is; what could be read if a read fails.
 inline std::string read_whole(int fd) {
@@ -401,5 +403,7 @@ inline scanned libc_scan(const std::string& text, conversion how) {
   s.consumed = r == 1 ? n : libc_consumed(text, how == conversion::real ? "%f" : "%lld");
   return s;
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_TESTS_TEST_SUPPORT_H_

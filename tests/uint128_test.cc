@@ -9,6 +9,8 @@
 
 #include "number_io/uint128.h"
 
+namespace densescale {
+
 namespace {
 
 // `x` in hex, for a failure message.
@@ -123,3 +125,5 @@ TEST(wide_uint128, agrees_with_the_compilers_type) {
 #endif
 
 }  // namespace
+
+}  // namespace densescale

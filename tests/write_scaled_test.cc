@@ -11,6 +11,8 @@
 #include "number_io/output_stream.h"
 #include "test_support.h"
 
+namespace densescale {
+
 namespace {
 
 // write_scaled of `tables` in blocks of `block` bytes.
@@ -42,3 +44,5 @@ TEST(write_scaled, writes_as_printf_at_every_block_size) {
 }
 
 }  // namespace
+
+}  // namespace densescale

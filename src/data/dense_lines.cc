@@ -13,6 +13,8 @@
 #include "number_io/char_classes.h"
 #include "number_io/number_reader.h"
 
+namespace densescale {
+
 namespace {
 
 // The file is read in blocks of this size: the longest word it takes.
@@ -224,3 +226,5 @@ read_error read_dense_lines(int fd, dense_shape& shape, feature_bounds* bounds) 
     kept = held - whole;
   }
 }
+
+}  // namespace densescale

@@ -14,6 +14,8 @@
 
 #include "data/read_error.h"
 
+namespace densescale {
+
 class feature_bounds;
 
 // What a file must hold, and what it held.
@@ -34,5 +36,7 @@ struct dense_shape {
 // breaks the rules gives the error, at its line and column; an empty file
 // is one when `shape.nvalues` is -1, since it gives nothing to count by.
 read_error read_dense_lines(int fd, dense_shape& shape, feature_bounds* bounds);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_DATA_DENSE_LINES_H_

@@ -5,6 +5,8 @@
 
 #include "number_io/contract.h"
 
+namespace densescale {
+
 namespace {
 
 // Bytes of a text that a quote shows.
@@ -86,3 +88,5 @@ read_error describe_failure(number_reader& in, scan_result result, std::string_v
   }
   return {compose("expected ", what, ", found ", found_token(in).view()), in.line(), in.column()};
 }
+
+}  // namespace densescale

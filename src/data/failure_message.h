@@ -8,6 +8,8 @@
 #include "data/read_error.h"
 #include "number_io/number_reader.h"
 
+namespace densescale {
+
 // `text` quoted for a message, non-printable bytes escaped, cut at 40 bytes
 // and marked "..." when longer.
 message_text quote_text(std::string_view text);
@@ -29,5 +31,7 @@ message_text out_of_range_text(std::string_view what, const message_text& quoted
 // far as the quote needs, waiting a bounded time for a stalled pipe: the
 // reading is over once a read has failed.
 read_error describe_failure(number_reader& in, scan_result result, std::string_view what);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_DATA_FAILURE_MESSAGE_H_

@@ -10,6 +10,8 @@
 #include "number_io/output_stream.h"
 #include "number_io/shortest_float.h"
 
+namespace densescale {
+
 namespace {
 
 // What a value at a feature's first bound scales to, as "%f" writes it.
@@ -72,3 +74,5 @@ void write_maxmin(const feature_bounds& bounds, int32_t nsamples, output_stream&
     out.write("\n");
   }
 }
+
+}  // namespace densescale

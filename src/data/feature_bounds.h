@@ -9,6 +9,8 @@
 
 #include "data/feature_tables.h"
 
+namespace densescale {
+
 class output_stream;
 
 // A row of minima and a row of maxima, one entry a feature: the memory
@@ -59,5 +61,7 @@ bound_pair constant_bounds(float c);
 // Writes the max-min file: the feature count, `nsamples`, then each
 // feature's pair, every bound in the fewest digits that read back as it.
 void write_maxmin(const feature_bounds& bounds, int32_t nsamples, output_stream& out);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_DATA_FEATURE_BOUNDS_H_

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace densescale {
+
 // The most features a run handles: the size of `ranges`, and the rows of
 // `values`.
 constexpr int32_t max_features = 100;
@@ -48,5 +50,7 @@ constexpr bool within_capacity(const feature_tables& tables) {
 using value_row = float[sample_slots];
 static_assert(std::is_same_v<decltype(feature_tables::values[0]), value_row&>,
               "a row of values holds every sample's slot");
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_DATA_FEATURE_TABLES_H_

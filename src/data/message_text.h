@@ -11,6 +11,8 @@
 
 #include "number_io/contract.h"
 
+namespace densescale {
+
 // Up to `capacity` bytes of text; what would go past it is cut off. Every
 // message a run makes fits: see the static_asserts where they are made.
 class message_text {
@@ -63,5 +65,7 @@ message_text compose(const types&... parts) {
   (text.append(parts), ...);
   return text;
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_DATA_MESSAGE_TEXT_H_

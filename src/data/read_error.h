@@ -6,6 +6,8 @@
 
 #include "data/message_text.h"
 
+namespace densescale {
+
 // Empty when the read went well. `line` and `column` count bytes from 1 and
 // are 0 when the failure has no position (a failed read() call).
 struct read_error {
@@ -16,5 +18,7 @@ struct read_error {
 
   explicit operator bool() const { return !message.empty(); }
 };
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_DATA_READ_ERROR_H_

@@ -5,6 +5,8 @@
 #include "number_io/number_reader.h"
 #include "number_io/output_stream.h"
 
+namespace densescale {
+
 namespace {
 
 // What a user can do about a sample count over the limit: samples are
@@ -59,3 +61,5 @@ read_error read_ranges(number_reader& in, output_stream& echo, feature_tables& t
   }
   return {};
 }
+
+}  // namespace densescale

@@ -4,6 +4,8 @@
 
 #include "data/read_error.h"
 
+namespace densescale {
+
 struct feature_tables;
 class number_reader;
 class output_stream;
@@ -14,5 +16,7 @@ class output_stream;
 // that ends inside the pairs are errors; a file that ends inside the header
 // leaves the missing counts at zero.
 read_error read_ranges(number_reader& in, output_stream& echo, feature_tables& tables);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_DATA_READ_RANGES_H_

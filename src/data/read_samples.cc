@@ -11,6 +11,8 @@
 #include "number_io/number_writer.h"
 #include "number_io/output_stream.h"
 
+namespace densescale {
+
 namespace {
 
 // Names value j of sample i in a message.
@@ -188,3 +190,5 @@ read_error read_samples(number_reader& in, output_stream& echo, feature_tables& 
   }
   return e;
 }
+
+}  // namespace densescale

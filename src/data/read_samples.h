@@ -4,6 +4,8 @@
 
 #include "data/read_error.h"
 
+namespace densescale {
+
 struct feature_tables;
 class number_reader;
 class output_stream;
@@ -13,5 +15,7 @@ class output_stream;
 // "\n" after each sample. What follows the last sample is never read. The
 // counts are within the tables' capacity, as read_ranges leaves them.
 read_error read_samples(number_reader& in, output_stream& echo, feature_tables& tables);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_DATA_READ_SAMPLES_H_

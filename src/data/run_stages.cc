@@ -7,6 +7,8 @@
 #include "data/write_scaled.h"
 #include "number_io/output_stream.h"
 
+namespace densescale {
+
 stage_failure run_stages(const stage_streams& streams, feature_tables& tables) {
   if (read_error e = read_ranges(streams.maxmin, streams.echo, tables))
     return {stage_file::maxmin, e};
@@ -16,3 +18,5 @@ stage_failure run_stages(const stage_streams& streams, feature_tables& tables) {
   if (!streams.output.flush()) return {stage_file::output, {std::strerror(streams.output.error())}};
   return {};
 }
+
+}  // namespace densescale

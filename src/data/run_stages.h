@@ -6,6 +6,8 @@
 
 #include "data/read_error.h"
 
+namespace densescale {
+
 struct feature_tables;
 class number_reader;
 class output_stream;
@@ -33,5 +35,7 @@ struct stage_streams {
 // then write_scaled on the output file, each once, stopping at the first
 // failure. Flushes the output file, so that a failed write is reported.
 stage_failure run_stages(const stage_streams& streams, feature_tables& tables);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_DATA_RUN_STAGES_H_

@@ -2,6 +2,8 @@
 
 #include "number_io/arithmetic_checks.h"
 
+namespace densescale {
+
 // The order and precision of every operation here is part of the output
 // format: keep the sum and difference in float, the rest in double.
 scaling_line line_through(float first, float second) {
@@ -30,3 +32,5 @@ scaling_line line_through(float first, float second) {
 double scale_on(const scaling_line& line, float v) {
   return numerator_of(line, v) / line.half_difference;
 }
+
+}  // namespace densescale

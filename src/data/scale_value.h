@@ -2,6 +2,8 @@
 #ifndef DENSESCALE_DATA_SCALE_VALUE_H_
 #define DENSESCALE_DATA_SCALE_VALUE_H_
 
+namespace densescale {
+
 // The terms of scale_value that depend on the bounds alone, worked out once
 // for a feature.
 struct scaling_line {
@@ -24,5 +26,7 @@ double scale_on(const scaling_line& line, float v);
 inline double scale_value(float v, float first, float second) {
   return scale_on(line_through(first, second), v);
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_DATA_SCALE_VALUE_H_

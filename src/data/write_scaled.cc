@@ -12,6 +12,8 @@
 #include "number_io/number_writer.h"
 #include "number_io/output_stream.h"
 
+namespace densescale {
+
 namespace {
 
 // A line is the label, then "    j:value" for every feature j, then "  \n":
@@ -167,3 +169,5 @@ void write_scaled(output_stream& out, const feature_tables& tables) {
     out.write("  \n");
   }
 }
+
+}  // namespace densescale

@@ -2,6 +2,8 @@
 #ifndef DENSESCALE_DATA_WRITE_SCALED_H_
 #define DENSESCALE_DATA_WRITE_SCALED_H_
 
+namespace densescale {
+
 struct feature_tables;
 class output_stream;
 
@@ -10,5 +12,7 @@ class output_stream;
 // value scaled by scale_value. Write failures are kept by `out`. The counts
 // are within the tables' capacity, as read_ranges leaves them.
 void write_scaled(output_stream& out, const feature_tables& tables);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_DATA_WRITE_SCALED_H_

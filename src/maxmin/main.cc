@@ -20,6 +20,8 @@
 #include "run/run.h"
 #include "run/standard_streams.h"
 
+namespace densescale {
+
 namespace {
 
 // "usage: PROG trainfile [file]".
@@ -84,6 +86,10 @@ run_failure make_maxmin(const char* train_path, const char* path, feature_bounds
 }
 
 }  // namespace
+
+}  // namespace densescale
+
+using namespace densescale;
 
 int main(int argc, char** argv) {
   const char* prog = start_program(argc, argv);

@@ -23,6 +23,8 @@
 
 #include <cfloat>
 
+namespace densescale {
+
 // Floating-point operations done in software, with no exception flags or
 // rounding modes: GCC's __GCC_IEC_559 is 0 there whatever the flags.
 #if defined(__SOFTFP__) || defined(__mips_soft_float)
@@ -67,5 +69,7 @@ static_assert(sizeof(0.1) != sizeof(double),
 #endif
 
 #undef DENSESCALE_SOFT_FLOAT
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_ARITHMETIC_CHECKS_H_

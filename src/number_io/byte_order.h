@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace densescale {
+
 static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
               "bytes are in memory either lowest first or highest first");
 
@@ -63,5 +65,7 @@ template <class Word>
 // Stores the eight or four bytes of `word` at `p`, the lowest first.
 [[gnu::always_inline]] inline void store_le64(void* p, uint64_t word) { store_le(p, word); }
 [[gnu::always_inline]] inline void store_le32(void* p, uint32_t word) { store_le(p, word); }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_BYTE_ORDER_H_

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace densescale {
+
 // White space as isspace() has it in the C locale.
 inline bool is_c_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -31,5 +33,7 @@ inline constexpr auto sign_length = [] {
   int l = lower_letter(c);
   return l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_CHAR_CLASSES_H_

@@ -11,10 +11,12 @@
 #ifndef DENSESCALE_NUMBER_IO_CONTRACT_H_
 #define DENSESCALE_NUMBER_IO_CONTRACT_H_
 
-#if !defined(NDEBUG) || defined(DENSESCALE_CONTRACTS)
-
 #include <cstdio>
 #include <cstdlib>
+
+namespace densescale {
+
+#if !defined(NDEBUG) || defined(DENSESCALE_CONTRACTS)
 
 // Whether this build checks the contracts.
 inline constexpr bool contracts_checked = true;
@@ -37,5 +39,7 @@ inline constexpr bool contracts_checked = false;
 #define DENSESCALE_ASSERT(cond) static_cast<void>(sizeof(static_cast<bool>(cond)))
 
 #endif
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_CONTRACT_H_

@@ -15,6 +15,8 @@
 #include "number_io/digit_words.h"
 #include "number_io/float_token.h"
 
+namespace densescale {
+
 // How short_decimal ended.
 enum class short_scan {
   settled,          // a decimal token, its fields set
@@ -245,5 +247,7 @@ namespace padded_detail {
   at = p;
   return short_scan::settled;
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_DECIMAL_SHORTCUTS_H_

@@ -13,6 +13,8 @@
 #include "number_io/byte_order.h"
 #include "number_io/contract.h"
 
+namespace densescale {
+
 // 10^n for n from 0 to 8, for a word's count of digits. Kept apart from
 // pow10_u64: its bound tells the compiler that such a count is at most
 // eight, which the digit loops' code depends on.
@@ -109,5 +111,7 @@ inline constexpr uint64_t pow10_u64[] = {1,
 [[gnu::always_inline]] inline uint64_t nonzero_digit_bytes(uint64_t word, int n) {
   return (word ^ 0x3030303030303030) & byte_mask(n);
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_DIGIT_WORDS_H_

@@ -9,6 +9,8 @@
 #include "number_io/byte_order.h"
 #include "number_io/contract.h"
 
+namespace densescale {
+
 // How many decimal digits `n` has (1 for zero).
 constexpr int count_digits(uint64_t n) {
   int count = 1;
@@ -86,5 +88,7 @@ inline char* write_unsigned(uint32_t n, char* out) {
   write_triple(n % 1000, out + 3);
   return out + 6;
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_DIGIT_WRITERS_H_

@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace densescale {
+
 // The decimals "%f" writes.
 constexpr int fixed_decimals = 6;
 
@@ -39,5 +41,7 @@ constexpr uint32_t fixed_pow10 = [] {
 // of constants, where a named array's bytes would be loaded from memory.
 inline constexpr std::string_view point_zeros = ".000000";
 static_assert(point_zeros.size() == 1 + fixed_decimals, "a point and the decimals' zeros");
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_FIXED_PRECISION_H_

@@ -17,6 +17,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace densescale {
+
 // The factor by which a multiply and a right shift by `shift` divide by
 // fixed_pow10: 2^shift / fixed_pow10 rounded up. It times fixed_pow10
 // exceeds 2^shift by division_excess(shift), less than fixed_pow10, so
@@ -134,5 +136,7 @@ inline int64_t rounded_to_integer(double y) {
   return rounded_to_integer_portably(y);
 #endif
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_FIXED_UNITS_H_

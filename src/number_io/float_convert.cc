@@ -10,6 +10,8 @@
 #include "number_io/digit_words.h"
 #include "number_io/pow10_table.h"
 
+namespace densescale {
+
 namespace {
 
 // An unsigned integer of up to `capacity` 64-bit limbs, lowest first: just
@@ -400,3 +402,5 @@ float convert_token(const float_token& t) {
     return convert_plain(t.kind, t.negative, t.significand, t.exponent);
   return with_sign(t.negative, std::bit_cast<float>(round_binary(t.significand, t.exponent, true)));
 }
+
+}  // namespace densescale

@@ -64,6 +64,8 @@
 #include "number_io/hex_rounding.h"
 #include "number_io/pow10_table.h"
 
+namespace densescale {
+
 // Exponents the double route takes: a value it takes is zero or at least
 // 10^-37, a normal float, and a double's range is far wider.
 constexpr int double_multiply_min_exponent = -37;
@@ -265,5 +267,7 @@ float convert_token(const float_token& token);
                                 : std::numeric_limits<float>::infinity();
   return negative ? -f : f;
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_FLOAT_CONVERT_H_

@@ -69,6 +69,8 @@
 #include "number_io/char_classes.h"
 #include "number_io/float_token.h"
 
+namespace densescale {
+
 // How a scan of the grammar ended.
 enum class grammar_end { number, no_number, gave_up };
 
@@ -153,5 +155,7 @@ template <class Source, class Token>
     return grammar_end::gave_up;
   return grammar_end::number;
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_FLOAT_GRAMMAR_H_

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace densescale {
+
 // Significant decimal digits the significand of a token holds: any 19 fit
 // in 64 bits.
 constexpr int max_significand_digits = 19;
@@ -59,5 +61,7 @@ struct plain_float_token {
   uint64_t significand = 0;
   int64_t exponent = 0;
 };
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_FLOAT_TOKEN_H_

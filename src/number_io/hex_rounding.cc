@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+namespace densescale {
+
 // The value lies in [2^top, 2^(top+1)). Its last significand bit has the
 // place 2^(top-23), or 2^-149 for subnormals; `drop` is how many low bits of
 // m lie below it. Of those, the highest is the round bit and the rest with
@@ -34,3 +36,5 @@ uint32_t round_binary(uint64_t m, int64_t e, bool sticky) {
   bool up = rest > half || (rest == half && (sticky || (significand & 1) != 0));
   return exponent_bits + static_cast<uint32_t>(significand) + (up ? 1u : 0u);
 }
+
+}  // namespace densescale

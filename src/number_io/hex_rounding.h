@@ -10,6 +10,8 @@
 
 #include "number_io/contract.h"
 
+namespace densescale {
+
 // The bits of positive infinity.
 constexpr uint32_t infinity_bits = 0x7f800000;
 
@@ -29,5 +31,7 @@ uint32_t round_binary(uint64_t m, int64_t e, bool sticky);
   uint64_t rounded = (f + 0xff + ((f >> 9) & 1)) >> 9;
   return std::bit_cast<float>(static_cast<uint32_t>(((e + 127) << 23) + rounded));
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_HEX_ROUNDING_H_

@@ -15,6 +15,8 @@
 #include "number_io/float_token.h"
 #include "number_io/hex_words.h"
 
+namespace densescale {
+
 namespace padded_detail {
 
 // A hex exponent, its letter at `p`: a sign and one to seven digits (fact
@@ -104,5 +106,7 @@ namespace padded_detail {
   at = p;
   return true;
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_HEX_SHORTCUTS_H_

@@ -18,6 +18,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace densescale {
+
 // The top bit of each byte of `word` that is no hex digit ('0'-'9',
 // 'a'-'f', 'A'-'F'), exact up to and including the first such byte: that is
 // all a scan of a run of digits looks at. A byte is tested against each of
@@ -152,5 +154,7 @@ struct hex_run {
   return scan_hex_run_words(p);
 #endif
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_HEX_WORDS_H_

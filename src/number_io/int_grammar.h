@@ -37,6 +37,8 @@
 
 #include "number_io/digit_words.h"
 
+namespace densescale {
+
 // The most digits of a token whose value is in range whatever they are
 // (fact 5): 10^9 - 1 < 2^31 - 1.
 inline constexpr int max_unchecked_int_digits = 9;
@@ -46,5 +48,7 @@ static_assert(pow10_u64[max_unchecked_int_digits] - 1 <= INT32_MAX, "fact 5 of t
 constexpr uint64_t max_int_magnitude(bool negative) {
   return negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_INT_GRAMMAR_H_

@@ -11,6 +11,8 @@
 #include "number_io/digit_words.h"
 #include "number_io/int_grammar.h"
 
+namespace densescale {
+
 // The common integer at `start`, where padded_window bytes are buffered: an
 // optional sign and one to seven digits, then white space, which ends the
 // token there (facts 2 and 3 of the grammar of %d). Returns where it ends,
@@ -27,5 +29,7 @@
   value = negative ? -magnitude : magnitude;
   return p + n;
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_INT_SHORTCUT_H_

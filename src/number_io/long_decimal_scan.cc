@@ -9,6 +9,8 @@
 #include "number_io/decimal_shortcuts.h"
 #include "number_io/digit_words.h"
 
+namespace densescale {
+
 namespace {
 
 // The length of the run of digits from `p` on, a word at a time, moving `p`
@@ -131,3 +133,5 @@ const char* scan_long_decimal(float_token& t, const char* p, const char* end) {
   if (static_cast<unsigned char>(*p) > ' ' && !short_exponent(p, t.exponent)) return nullptr;
   return p;
 }
+
+}  // namespace densescale

@@ -8,6 +8,8 @@
 
 #include "number_io/float_token.h"
 
+namespace densescale {
+
 // A decimal token at `p`, scanned a word at a time and checked against
 // `end` once a word: what the grammar gives for it, of any length. Returns
 // where it ends, or null for what it leaves to the bounded scan: a token
@@ -18,5 +20,7 @@
 // digits past the first 19 it keeps the next 95 and whether any later one
 // is nonzero (fact 12).
 const char* scan_long_decimal(float_token& t, const char* p, const char* end);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_LONG_DECIMAL_SCAN_H_

@@ -13,6 +13,8 @@
 #include "number_io/int_grammar.h"
 #include "number_io/long_decimal_scan.h"
 
+namespace densescale {
+
 namespace {
 
 // An exponent this large is already far beyond every float; it stops growing.
@@ -346,3 +348,5 @@ class number_reader::bounded_source {
   value = convert_token(t);
   return scan_result::ok;
 }
+
+}  // namespace densescale

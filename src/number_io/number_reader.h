@@ -89,6 +89,8 @@
 #include "number_io/int_shortcut.h"
 #include "number_io/padded_source.h"
 
+namespace densescale {
+
 // How one read of a number ended.
 enum class scan_result {
   ok,            // the value is set
@@ -337,5 +339,7 @@ class number_reader {
   p = cursor();
   return r;
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_NUMBER_READER_H_

@@ -6,6 +6,8 @@
 #include "number_io/arithmetic_checks.h"
 #include "number_io/contract.h"
 
+namespace densescale {
+
 namespace {
 
 // Two decimal digits for every number below 100.
@@ -146,3 +148,5 @@ char* format_int(int32_t value, char* out) {
   }
   return write_unsigned(static_cast<uint32_t>(v), out);
 }
+
+}  // namespace densescale

@@ -14,6 +14,8 @@
 #include "number_io/fixed_precision.h"
 #include "number_io/fixed_units.h"
 
+namespace densescale {
+
 // Room "%f" needs for any double: a sign, 309 integer digits, a point and
 // the decimals, and three bytes to spare.
 constexpr size_t max_fixed_length = 1 + 309 + 1 + fixed_decimals + 3;
@@ -160,5 +162,7 @@ constexpr double quick_margin = 0x1p-19;
   char* end = try_format_float_fixed(value, out);
   return end != nullptr ? end : format_float_fixed_slowly(value, out);
 }
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_NUMBER_WRITER_H_

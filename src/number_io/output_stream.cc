@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace densescale {
+
 output_stream::output_stream(int fd, size_t block_size, flushing mode)
     : fd_(fd), block_size_(std::clamp<size_t>(block_size, 1, buffer_size)), mode_(mode) {}
 
@@ -53,3 +55,5 @@ bool output_stream::flush() {
   if (used_ > 0) drain();
   return errno_ == 0;
 }
+
+}  // namespace densescale

@@ -10,6 +10,8 @@
 #include "number_io/contract.h"
 #include "number_io/number_writer.h"
 
+namespace densescale {
+
 // Writes in blocks of a fixed size, or at every newline, as stdio does for
 // files and terminals. After the first failed write() it drops everything,
 // and error() tells why; a write() that takes no byte fails as ENOSPC.
@@ -131,5 +133,7 @@ class output_stream {
   int errno_ = 0;
   char buffer_[buffer_size];
 };
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_OUTPUT_STREAM_H_

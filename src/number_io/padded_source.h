@@ -13,6 +13,8 @@
 #include "number_io/float_token.h"
 #include "number_io/hex_words.h"
 
+namespace densescale {
+
 // Bytes the padded scan may look at from the start of a number, all of them
 // buffered: more than the longest number it takes and the word it loads
 // past it.
@@ -82,5 +84,7 @@ class padded_source {
 
   const char* p_;
 };
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_PADDED_SOURCE_H_

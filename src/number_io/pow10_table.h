@@ -23,6 +23,8 @@
 
 #include "number_io/uint128.h"
 
+namespace densescale {
+
 inline constexpr int pow10_min_exponent = -65;
 inline constexpr int pow10_max_exponent = 38;
 
@@ -127,5 +129,7 @@ constexpr auto table() {
 }  // namespace pow10_generator
 
 inline constexpr auto pow10_table = pow10_generator::table();
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_POW10_TABLE_H_

@@ -5,6 +5,8 @@
 
 #include "number_io/contract.h"
 
+namespace densescale {
+
 // The standard library's shortest form, which rounds the chosen digits
 // correctly: the reader, which rounds correctly too, takes them back to
 // the same float.
@@ -14,3 +16,5 @@ char* format_shortest_float(float value, char* out) {
   DENSESCALE_ASSERT(r.ec == std::errc());
   return r.ptr;
 }
+
+}  // namespace densescale

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace densescale {
+
 // Room format_shortest_float needs: a sign, nine digits, a point and an
 // exponent such as "e-45", and a byte to spare.
 constexpr size_t max_shortest_float_length = 1 + 9 + 1 + 4 + 1;
@@ -15,5 +17,7 @@ constexpr size_t max_shortest_float_length = 1 + 9 + 1 + 4 + 1;
 // shorter: 0.1f as "0.1", 3e-10f as "3e-10", -0.0f as "-0". Returns the
 // end of what was written, at most max_shortest_float_length bytes.
 char* format_shortest_float(float value, char* out);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_SHORTEST_FLOAT_H_

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace densescale {
+
 // An unsigned integer modulo 2^128, with the operators of a built-in one
 // that the number layer uses. Shifts are by 0 to 127 places.
 class wide_uint128 {
@@ -127,5 +129,7 @@ __extension__ typedef unsigned __int128 uint128;
 #else
 typedef wide_uint128 uint128;
 #endif
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_NUMBER_IO_UINT128_H_

@@ -20,6 +20,8 @@
 
 #include "run/open_files.h"
 
+namespace densescale {
+
 // Everything here works in fixed storage: it runs before the run's first
 // read, and a run allocates nothing.
 namespace {
@@ -349,3 +351,5 @@ sharing writer_reaches_input(const open_file& writer, const open_file& input) {
   add_bytes(input.info.st_dev, -1, 0, UINT64_MAX, 0, y);
   return compare(x, y);
 }
+
+}  // namespace densescale

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+namespace densescale {
+
 // A file the run holds open: its descriptor and its stat.
 struct open_file {
   int fd;
@@ -45,5 +47,7 @@ sharing files_share_bytes(const open_file& a, const open_file& b);
 // holds open, as the loop driver holds the file behind a loop device, is
 // under no file system, and needs no look at sysfs.
 sharing writer_reaches_input(const open_file& writer, const open_file& input);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_RUN_BLOCK_DEVICES_H_

@@ -13,6 +13,8 @@
 #include "run/run.h"
 #include "run/standard_streams.h"
 
+namespace densescale {
+
 namespace {
 
 // The usage message, with the program name glued to "outputfile", then a
@@ -31,6 +33,10 @@ void report_usage(const char* prog) {
 }
 
 }  // namespace
+
+}  // namespace densescale
+
+using namespace densescale;
 
 int main(int argc, char** argv) {
   const char* prog = start_program(argc, argv);

@@ -7,6 +7,8 @@
 
 #include "data/message_text.h"
 
+namespace densescale {
+
 namespace {
 
 // The stream of the message being built, in static storage: see
@@ -37,3 +39,5 @@ void report_failure(const char* prog, const run_failure& f) {
   text.append("\n");
   text.flush();
 }
+
+}  // namespace densescale

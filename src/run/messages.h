@@ -11,6 +11,8 @@
 #include "run/quote_name.h"
 #include "run/run.h"
 
+namespace densescale {
+
 // A message for standard error, told without the heap, so that it is told
 // where no allocation could succeed, and written as unbuffered stdio writes
 // one: in one write() where it fits in BUFSIZ bytes, in pieces of that size
@@ -39,5 +41,7 @@ class error_message final : public text_sink {
 // listings that anyone may write into: raw, an ESC sequence in one would
 // reach the user's terminal, and a newline would split the message.
 void report_failure(const char* prog, const run_failure& f);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_RUN_MESSAGES_H_

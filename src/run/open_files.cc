@@ -10,6 +10,8 @@
 #include "data/message_text.h"
 #include "run/block_devices.h"
 
+namespace densescale {
+
 namespace {
 
 // A failure of a system call on `path`, with the system's reason.
@@ -159,3 +161,5 @@ run_failure open_files(const char* const paths[3], run_files& files) {
     return system_failure(path, errno);
   return {};
 }
+
+}  // namespace densescale

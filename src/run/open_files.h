@@ -3,9 +3,11 @@
 #ifndef DENSESCALE_RUN_OPEN_FILES_H_
 #define DENSESCALE_RUN_OPEN_FILES_H_
 
+#include <sys/stat.h>
+
 #include "run/run.h"
 
-struct stat;
+namespace densescale {
 
 // A file descriptor closed when it goes out of scope, unless released.
 struct owned_fd {
@@ -57,5 +59,7 @@ run_failure open_input(const char* path, owned_fd& file, struct stat& info);
 // message (`files.quiet`). Where what a file shares cannot be told, as
 // where sysfs cannot be read, the run is refused, saying why.
 run_failure open_files(const char* const paths[3], run_files& files);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_RUN_OPEN_FILES_H_

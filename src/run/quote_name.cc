@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace densescale {
+
 namespace {
 
 // The length of the character that starts `text` when it is valid UTF-8
@@ -84,3 +86,5 @@ void quote_name(std::string_view name, text_sink& out) {
   }
   out.append("'");
 }
+
+}  // namespace densescale

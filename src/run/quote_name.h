@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace densescale {
+
 // Where quoted text goes, piece by piece.
 class text_sink {
  public:
@@ -25,5 +27,7 @@ bool is_plain_name(std::string_view name);
 // "evil\033[31mRED" shows as 'evil'$'\033''[31mRED', and the empty name
 // as ''. A byte that is not part of valid UTF-8 is escaped alone.
 void quote_name(std::string_view name, text_sink& out);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_RUN_QUOTE_NAME_H_

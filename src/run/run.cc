@@ -13,6 +13,8 @@
 #include "number_io/output_stream.h"
 #include "run/open_files.h"
 
+namespace densescale {
+
 namespace {
 
 // The output file is written in blocks of this size.
@@ -84,3 +86,5 @@ run_failure scale_files(const char* const paths[3], feature_tables& tables, outp
   f.quiet = files.quiet;
   return f;
 }
+
+}  // namespace densescale

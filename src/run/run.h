@@ -5,6 +5,8 @@
 
 #include "data/read_error.h"
 
+namespace densescale {
+
 struct feature_tables;
 class output_stream;
 
@@ -30,5 +32,7 @@ struct run_failure {
 // is emptied. What open_files finds of the standard streams comes with the
 // failure, or with the empty one.
 run_failure scale_files(const char* const paths[3], feature_tables& tables, output_stream& echo);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_RUN_RUN_H_

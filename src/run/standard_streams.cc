@@ -12,6 +12,8 @@
 
 #include "number_io/output_stream.h"
 
+namespace densescale {
+
 namespace {
 
 // A descriptor to stand in for a closed standard one, or -1: an O_PATH
@@ -74,3 +76,5 @@ run_failure finish_standard_output(output_stream& echo) {
   if (error == 0 || error == EPIPE) return {};
   return {"write error", {std::strerror(error)}};
 }
+
+}  // namespace densescale

@@ -6,6 +6,8 @@
 
 #include "run/run.h"
 
+namespace densescale {
+
 class output_stream;
 
 // Standard output in blocks of the size stdio would pick, or by line on a
@@ -33,5 +35,7 @@ const char* start_program(int argc, char** argv);
 // Flushes the echo and closes standard output. A reader that closed its
 // pipe early chose to stop reading: that is no failure of the run.
 run_failure finish_standard_output(output_stream& echo);
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_RUN_STANDARD_STREAMS_H_

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace densescale {
+
 // A broken invariant, as the replay test sees it.
 struct fuzz_failure : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -34,5 +36,7 @@ struct fuzz_failure : std::runtime_error {
       fuzz_fail(fuzz_check_text.str());                \
     }                                                  \
   } while (0)
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_TESTS_FUZZ_FUZZ_CHECK_H_

@@ -24,6 +24,8 @@
 #include "number_io/number_reader.h"
 #include "scratch_file.h"
 
+namespace densescale {
+
 namespace {
 
 // Line and column of offset `at` of `text`, counted from `base` as a reader
@@ -169,6 +171,10 @@ int fuzz_numbers_input(const uint8_t* data, size_t size) {
     }
   }
 }
+
+}  // namespace densescale
+
+using namespace densescale;
 
 #ifndef DENSESCALE_FUZZ_REPLAY
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

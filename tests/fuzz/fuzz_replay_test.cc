@@ -15,6 +15,8 @@
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 
+namespace densescale {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,3 +75,5 @@ TEST(fuzz_replay, numbers_target_agrees_with_sscanf_on_every_kept_input) {
 }
 
 }  // namespace
+
+}  // namespace densescale

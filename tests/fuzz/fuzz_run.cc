@@ -28,6 +28,8 @@
 #include "number_io/output_stream.h"
 #include "scratch_file.h"
 
+namespace densescale {
+
 namespace {
 
 // The files and tables of both passes, made once: the tables are about
@@ -360,6 +362,10 @@ int fuzz_run_input(const uint8_t* data, size_t size) {
   check_chunked_pass(maxmin_text, test_text, size, whole, complete);
   return 0;
 }
+
+}  // namespace densescale
+
+using namespace densescale;
 
 #ifndef DENSESCALE_FUZZ_REPLAY
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

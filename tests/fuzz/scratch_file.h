@@ -12,6 +12,8 @@
 #include "../test_support.h"
 #include "fuzz_check.h"
 
+namespace densescale {
+
 // An anonymous file, made once per process and emptied before every use.
 class scratch_file {
  public:
@@ -33,5 +35,7 @@ class scratch_file {
  private:
   memory_file file_;
 };
+
+}  // namespace densescale
 
 #endif  // DENSESCALE_TESTS_FUZZ_SCRATCH_FILE_H_
