@@ -313,15 +313,13 @@ bool holds_bytes(const struct stat& info) { return S_ISBLK(info.st_mode) || S_IS
 // Whether another opener than this descriptor holds its regular file, as
 // the loop driver holds the file behind a loop device: the kernel gives a
 // write lease only to the file's one opener. Where no lease can be taken
-// at all, another opener may be there. SIGIO, which a lease's break would
-// raise, is ignored meanwhile.
+// at all, another opener may be there. A lease's break would be told by
+// SIGIO, whose default action ends the process: SIGURG, which no one
+// catches here and whose default is to ignore it, tells it instead.
 bool held_elsewhere(int fd) {
-  struct sigaction ignore = {}, old;
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGIO, &ignore, &old);
+  if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return true;
   const bool alone = ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
   if (alone) ::fcntl(fd, F_SETLEASE, F_UNLCK);
-  ::sigaction(SIGIO, &old, nullptr);
   return !alone;
 }
 

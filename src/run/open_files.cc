@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "data/message_text.h"
 #include "run/block_devices.h"
@@ -27,48 +28,52 @@ bool same_file(const struct stat& a, const struct stat& b) {
 bool may_feed_an_input(const struct stat& info) { return !S_ISCHR(info.st_mode); }
 
 // The failure, if any, for what a check of `path` found, `s`: `shared`
-// where the files share bytes, "cannot tell whether `unknown`: REASON"
-// where that could not be told.
-run_failure refusal(const char* path, const sharing& s, const message_text& shared,
-                    const message_text& unknown) {
-  if (s.found == sharing::answer::shared) return {path, {shared}};
+// and `name` where the files share bytes, "cannot tell whether `unknown`
+// `name`: REASON" where that could not be told. Composed only then: most
+// runs refuse nothing.
+run_failure refusal(const char* path, const sharing& s, std::string_view shared,
+                    std::string_view unknown, std::string_view name = {}) {
+  if (s.found == sharing::answer::shared) return {path, {compose(shared, name)}};
   if (s.found == sharing::answer::unknown)
-    return {path, {compose("cannot tell whether ", unknown.view(), ": ", std::strerror(s.error))}};
+    return {path, {compose("cannot tell whether ", unknown, name, ": ", std::strerror(s.error))}};
   return {};
 }
 
-// Whether standard descriptor `fd` is open on a regular file or a block
-// device, with its stat in `file`: the files whose bytes another file can
-// share.
-bool stream_holds_bytes(int fd, open_file& file) {
-  file.fd = fd;
-  return ::fstat(fd, &file.info) == 0 && (S_ISREG(file.info.st_mode) || S_ISBLK(file.info.st_mode));
-}
+// A standard descriptor, with its stat where it is open on a regular file
+// or a block device: the files whose bytes another file can share.
+struct standard_stream {
+  open_file file;
+  bool holds_bytes;
+
+  explicit standard_stream(int fd) : file{fd, {}} {
+    holds_bytes =
+        ::fstat(fd, &file.info) == 0 && (S_ISREG(file.info.st_mode) || S_ISBLK(file.info.st_mode));
+  }
+};
 
 // Refuses the output, `output`, where it shares bytes with the file that
-// standard descriptor `fd` (`name`) writes, so that the bytes of either
+// standard stream `stream` (`name`) writes, so that the bytes of either
 // overwrite the other's: a regular file or a block device. A pipe, a
 // terminal or another character device takes the bytes of both in the
 // order they come.
-run_failure check_stream(const char* path, const open_file& output, int fd, const char* name) {
-  open_file stream;
-  if (!(S_ISREG(output.info.st_mode) || S_ISBLK(output.info.st_mode)) ||
-      !stream_holds_bytes(fd, stream))
+run_failure check_stream(const char* path, const open_file& output, const standard_stream& stream,
+                         std::string_view name) {
+  if (!(S_ISREG(output.info.st_mode) || S_ISBLK(output.info.st_mode)) || !stream.holds_bytes)
     return {};
-  return refusal(path, files_share_bytes(output, stream), compose("output file is ", name),
-                 compose("it shares bytes with ", name));
+  return refusal(path, files_share_bytes(output, stream.file), "output file is ",
+                 "it shares bytes with ", name);
 }
 
-// Checks the standard streams against the input just opened, `input`
-// (`path`), before anything reaches them: standard output may not write
-// into it, the echo's first line included, and standard error, where it
-// does or may, gets no message (`files.quiet`).
-run_failure check_streams_against(const char* path, const open_file& input, run_files& files) {
-  open_file stream;
-  if (stream_holds_bytes(STDERR_FILENO, stream) && !writer_reaches_input(stream, input).none())
-    files.quiet = true;
-  if (!stream_holds_bytes(STDOUT_FILENO, stream)) return {};
-  const sharing s = writer_reaches_input(stream, input);
+// Checks standard output and standard error against the input just
+// opened, `input` (`path`), before anything reaches them: standard output
+// may not write into it, the echo's first line included, and standard
+// error, where it does or may, gets no message (`files.quiet`).
+run_failure check_streams_against(const char* path, const open_file& input,
+                                  const standard_stream& out, const standard_stream& err,
+                                  run_files& files) {
+  if (err.holds_bytes && !writer_reaches_input(err.file, input).none()) files.quiet = true;
+  if (!out.holds_bytes) return {};
+  const sharing s = writer_reaches_input(out.file, input);
   if (s.found == sharing::answer::none) return {};
   files.echo_is_input = true;
   return refusal(path, s, "input file is standard output", "standard output writes into it");
@@ -138,13 +143,14 @@ bool is_null_device(int fd) {
 }
 
 run_failure open_files(const char* const paths[3], run_files& files) {
+  const standard_stream out(STDOUT_FILENO), err(STDERR_FILENO);
   open_file maxmin, test, output;
   if (run_failure f = open_input(paths[0], files.maxmin, maxmin.info)) return f;
   maxmin.fd = files.maxmin.fd;
-  if (run_failure f = check_streams_against(paths[0], maxmin, files)) return f;
+  if (run_failure f = check_streams_against(paths[0], maxmin, out, err, files)) return f;
   if (run_failure f = open_input(paths[1], files.test, test.info)) return f;
   test.fd = files.test.fd;
-  if (run_failure f = check_streams_against(paths[1], test, files)) return f;
+  if (run_failure f = check_streams_against(paths[1], test, out, err, files)) return f;
   // Not O_TRUNC: the file is emptied only after the checks below, so that
   // an output path naming an input (through "./", a symlink, a hard link or
   // /proc/self/fd) loses nothing.
@@ -154,8 +160,8 @@ run_failure open_files(const char* const paths[3], run_files& files) {
   if (run_failure f = check_output_against(path, output, maxmin)) return f;
   if (run_failure f = check_output_against(path, output, test)) return f;
   // Nor may it be where the echo or the messages go.
-  if (run_failure f = check_stream(path, output, STDOUT_FILENO, "standard output")) return f;
-  if (run_failure f = check_stream(path, output, STDERR_FILENO, "standard error")) return f;
+  if (run_failure f = check_stream(path, output, out, "standard output")) return f;
+  if (run_failure f = check_stream(path, output, err, "standard error")) return f;
   files.output_is_regular = S_ISREG(output.info.st_mode);
   if (files.output_is_regular && ::ftruncate(files.output.fd, 0) != 0)
     return system_failure(path, errno);
