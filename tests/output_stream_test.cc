@@ -56,9 +56,7 @@ std::string put_items_at_cursor(output_stream& out, std::mt19937_64& rng) {
   char* const limit = out.limit(item_length);
   for (int k = static_cast<int>(rng() % 40); k > 0; --k) {
     float f = std::bit_cast<float>(static_cast<uint32_t>(rng()));
-    char text[400];
-    std::snprintf(text, sizeof text, "%f  ", static_cast<double>(f));
-    piece += text;
+    piece += c_format("%f  ", static_cast<double>(f));
     if (p < limit) {
       p = item(f, p);
       continue;
@@ -78,13 +76,11 @@ std::string put_items_at_cursor(output_stream& out, std::mt19937_64& rng) {
 // Appends one random piece to `out` by one of its calls; returns the text
 // it should make.
 std::string put_random_piece(output_stream& out, std::mt19937_64& rng) {
-  char text[400];
   switch (rng() % 5) {
     case 0: {
       int32_t v = static_cast<int32_t>(rng());
       out.put_int(v);
-      std::snprintf(text, sizeof text, "%d", v);
-      return text;
+      return c_format("%d", v);
     }
     case 1: {
       double v = std::bit_cast<double>(rng());
@@ -96,8 +92,7 @@ std::string put_random_piece(output_stream& out, std::mt19937_64& rng) {
         // Long texts too: up to 300-odd digits.
         out.put<max_fixed_length>([v](char* p) { return format_fixed(v, p); });
       }
-      std::snprintf(text, sizeof text, "%f", v);
-      return text;
+      return c_format("%f", v);
     }
     case 2: out.write("  "); return "  ";
     case 3: return put_items_at_cursor(out, rng);
