@@ -32,7 +32,8 @@ class message_text {
   message_text& append(std::string_view text) {
     DENSESCALE_ASSERT(size_ + text.size() <= capacity);
     const size_t n = text.size() < capacity - size_ ? text.size() : capacity - size_;
-    std::memcpy(text_ + size_, text.data(), n);
+    // An empty view may hold no address, which memcpy may not be given.
+    if (n != 0) std::memcpy(text_ + size_, text.data(), n);
     size_ += n;
     return *this;
   }
