@@ -122,6 +122,29 @@ TEST(MaxminTest, EachMistakeFailsWithItsMessageAndNoOutput) {
   }
 }
 
+// Standard output into an input: refused before the max-min file reaches
+// it, the input left as it was (the shell shows it after the run).
+TEST(MaxminTest, StandardOutputIntoAnInputIsRefused) {
+  const struct {
+    const char* args;   // the companion's arguments and redirection
+    const char* shown;  // the file shown after the run
+  } cases[] = {
+      {"train.txt >>train.txt", "train.txt"},
+      {"train.txt test.txt >>test.txt", "test.txt"},
+      {"train.txt test.txt 1<>train.txt", "train.txt"},
+  };
+  const std::string train = TRAIN "-1 1.5 3\n", test = TRAIN;
+  for (const auto& c : cases) {
+    const std::string shown = std::string(c.shown);
+    const process_result r = run_maxmin(
+        train, test.c_str(), std::string(c.args) + "; s=$?; cat " + shown + " >&2; exit $s");
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.err, "densescale-maxmin: " + shown + ": input file is standard output\n" +
+                         (shown == "train.txt" ? train : test))
+        << c.args;
+  }
+}
+
 // Files of good shape, and the max-min file of each: bounds in the fewest
 // digits, a constant feature's second bound as constant_bounds gives it.
 const maxmin_case good[] = {

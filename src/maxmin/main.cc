@@ -68,9 +68,13 @@ run_failure make_maxmin(const char* train_path, const char* path, feature_bounds
                         dense_shape& shape, output_stream& out) {
   owned_fd train, other;
   struct stat info;
+  // Standard output takes the max-min file: never into an input.
   if (run_failure f = open_input(train_path, train, info)) return f;
-  if (path != nullptr)
+  if (run_failure f = check_standard_output_against(train_path, train, info)) return f;
+  if (path != nullptr) {
     if (run_failure f = open_input(path, other, info)) return f;
+    if (run_failure f = check_standard_output_against(path, other, info)) return f;
+  }
   if (run_failure f = read_file(train_path, train, shape, &bounds)) return f;
   if (path != nullptr) {
     shape = {shape.nvalues, true, 0};

@@ -64,6 +64,16 @@ run_failure check_stream(const char* path, const open_file& output, const standa
                  "it shares bytes with ", name);
 }
 
+// What standard output, `out`, shares with the input `input`.
+sharing output_stream_reaches(const standard_stream& out, const open_file& input) {
+  return out.holds_bytes ? writer_reaches_input(out.file, input) : sharing{};
+}
+
+// The refusal of the input `path` for what standard output shares with it, `s`.
+run_failure input_refusal(const char* path, const sharing& s) {
+  return refusal(path, s, "input file is standard output", "standard output writes into it");
+}
+
 // Checks standard output and standard error against the input just
 // opened, `input` (`path`), before anything reaches them: standard output
 // may not write into it, the echo's first line included, and standard
@@ -72,11 +82,10 @@ run_failure check_streams_against(const char* path, const open_file& input,
                                   const standard_stream& out, const standard_stream& err,
                                   run_files& files) {
   if (err.holds_bytes && !writer_reaches_input(err.file, input).none()) files.quiet = true;
-  if (!out.holds_bytes) return {};
-  const sharing s = writer_reaches_input(out.file, input);
-  if (s.found == sharing::answer::none) return {};
+  const sharing s = output_stream_reaches(out, input);
+  if (s.none()) return {};
   files.echo_is_input = true;
-  return refusal(path, s, "input file is standard output", "standard output writes into it");
+  return input_refusal(path, s);
 }
 
 // Refuses the output, `output` (`path`), where it shares bytes with the
@@ -119,6 +128,12 @@ run_failure open_input(const char* path, owned_fd& file, struct stat& info) {
   // A directory opens, but every read() of it fails.
   if (S_ISDIR(info.st_mode)) return system_failure(path, EISDIR);
   return {};
+}
+
+run_failure check_standard_output_against(const char* path, const owned_fd& input,
+                                          const struct stat& info) {
+  return input_refusal(path,
+                       output_stream_reaches(standard_stream(STDOUT_FILENO), {input.fd, info}));
 }
 
 owned_fd::~owned_fd() {

@@ -44,6 +44,12 @@ bool is_null_device(int fd);
 // directory opens, but every read() of it fails. `info` is the file's.
 run_failure open_input(const char* path, owned_fd& file, struct stat& info);
 
+// Refuses the input `path`, open as `input` with the stat `info`, where
+// standard output writes into it, or may (see open_files), before anything
+// is written there: `input file is standard output`.
+run_failure check_standard_output_against(const char* path, const owned_fd& input,
+                                          const struct stat& info);
+
 // Opens both inputs for reading (refusing directories), then the output for
 // writing, created if missing and emptied only once it is known not to be
 // one of the inputs, nor the file of standard output or standard error.
