@@ -33,7 +33,9 @@ class feature_bounds {
     if (v > high_[k]) high_[k] = v;
   }
 
-  // The rows, for a loop that takes many values: take(j, v) on them.
+  // The rows, for a loop that takes many values: take(j, v) on them. Its
+  // calls of take() instead cost 4% more of densescale-maxmin's instructions
+  // on bench/compare.sh's full.test (27.19 M against 26.14 M).
   float* low() { return low_.data(); }
   float* high() { return high_.data(); }
 
